@@ -1,0 +1,40 @@
+# make run   : install what the program needs, build, start it from build/
+# make test  : the same, plus the test tools, then every test through ctest
+# make bench : the benchmarks (not part of the tests)
+BUILD ?= build
+BUILD_SAN ?= build-san
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+RUN_PKGS  = cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libpng-dev fonts-dejavu-core
+TEST_PKGS = $(RUN_PKGS) libgtest-dev xvfb xdotool x11-utils xauth imagemagick
+BENCH_PKGS = $(RUN_PKGS) libbenchmark-dev libosmesa6-dev libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+
+.PHONY: run test bench build deps-run deps-test deps-bench clean
+
+run: deps-run build
+	cd $(BUILD) && ./skyvex
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: deps-test build
+	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DSKYVEX_SANITIZE=ON
+	cmake --build $(BUILD_SAN) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
+
+bench: deps-bench
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSKYVEX_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ./bench/skyvex_bench
+
+deps-run:
+	@./tools/need-packages $(RUN_PKGS)
+deps-test:
+	@./tools/need-packages $(TEST_PKGS)
+deps-bench:
+	@./tools/need-packages $(BENCH_PKGS)
+
+clean:
+	rm -rf $(BUILD) $(BUILD_SAN)

@@ -1,0 +1,194 @@
+#include "Things.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "3dmain.h"
+#include "trigs.h"
+#include "winstuff.h"
+
+entity_t *Head = nullptr, *Tail = nullptr;
+entity_t *Self = nullptr, *Other = nullptr;
+
+Matrix rotc, rote, rotx, roty, rotz;
+float Camx, Camy, Camz;
+float Camzoomx, Camzoomy;
+GrVertex FoVTri[3], FoVTriT[3];
+float Tridx[3], Tridz[3], Trib[3];
+int dist = 8192;
+
+// Fields no constructor sets start at zero (the storage is cleared first),
+// so an entity made during a drawing pass has a defined locid and rad.
+void entity_t::defaults() {
+  ox = oy = oz = 0;
+  dx = dy = dz = 0;
+  redx = redy = redz = 0;
+  ax = ay = az = 0;
+  dyaw = dpitch = droll = 0;
+  ayaw = apitch = aroll = 0;
+  iyaw = ipitch = iroll = 0;
+  useinput = 0;
+  MyShootTime = 0;
+  zoomx = zoomy = 0;
+  Tris = nullptr;
+  Surfs = nullptr;
+  NumSurfs = NumTris = 0;
+  BoxX[0] = BoxX[1] = BoxY[0] = BoxY[1] = BoxZ[0] = BoxZ[1] = 0;
+  MatMakeIdent(RotA);
+  Verts = nullptr;
+  lwon = nullptr;
+  rad = 0;
+  yaw = pitch = roll = 0;
+  flag = 0;
+  Owner = Enemy = nullptr;
+  movetype = 0;
+  locid = 0;
+  lightr = lightg = lightb = 0;
+  lighta = lighth = 0;
+  light = die = nolight = 0;
+  x = y = z = 0;
+  NumVerts = 0;
+  rVerts = nullptr;
+  lit = nullptr;
+  prev = next = nullptr;
+  thinktime = 0;
+  nextthink = nullptr;
+}
+
+entity_t::entity_t() { defaults(); }
+
+entity_t::entity_t(const char *lwo) {
+  defaults();
+  LoadLWO(lwo);
+  die = 0;
+}
+
+entity_t::entity_t(float ix, float iy, float iz) {
+  defaults();
+  x = ix, y = iy, z = iz;
+}
+
+entity_t::entity_t(float ix, float iy, float iz, float idx, float idy, float idz) {
+  defaults();
+  x = ix, y = iy, z = iz;
+  dx = idx, dy = idy, dz = idz;
+}
+
+entity_t::entity_t(float ix, float iy, float iz, float idx, float idy, float idz, float iyaw,
+                   float ipitch, float iroll) {
+  defaults();
+  x = ix, y = iy, z = iz;
+  dx = idx, dy = idy, dz = idz;
+  yaw = iyaw, pitch = ipitch, roll = iroll;
+}
+
+entity_t::entity_t(const char *rlwo, float ix, float iy, float iz) {
+  defaults();
+  x = ix, y = iy, z = iz;
+  LoadLWO(rlwo);
+  die = 0;
+}
+
+entity_t::entity_t(const char *lwo, float ix, float iy, float iz, float idx, float idy, float idz) {
+  defaults();
+  x = ix, y = iy, z = iz;
+  dx = idx, dy = idy, dz = idz;
+  LoadLWO(lwo);
+  die = 0;
+}
+
+entity_t::entity_t(const char *lwo, float ix, float iy, float iz, float idx, float idy, float idz,
+                   float iyaw, float ipitch, float iroll) {
+  defaults();
+  x = ix, y = iy, z = iz;
+  dx = idx, dy = idy, dz = idz;
+  yaw = iyaw, pitch = ipitch, roll = iroll;
+  LoadLWO(lwo);
+  die = 0;
+}
+
+entity_t::~entity_t() {
+  // The camera is not on the list: its links name entities it follows,
+  // which are all gone by the time it is destroyed.
+  if (this == &Camera) return;
+  if (prev && next) {
+    prev->next = next;
+    next->prev = prev;
+  } else if (prev) {
+    Tail = prev;
+    prev->next = nullptr;
+  } else if (next) {
+    Head = next;
+    next->prev = nullptr;
+  } else if (Head == this) {
+    Head = Tail = nullptr;
+  }
+  if (Verts) {
+    delete[] Verts;
+    delete[] lit;
+  }
+  for (int i = 0; i < NumTris; i++) delete[] Tris[i].points;
+  delete[] Tris;
+  for (int i = 0; i < NumSurfs; i++) delete[] Surfs[i].name;
+  delete[] Surfs;
+  delete[] lwon;
+}
+
+void entity_t::setit(int modify, float value) {
+  switch (modify) {
+    case 1: flag = int(value); break;
+    case 2: useinput = int(value); break;
+    case 3: yaw = value; break;
+    case 4: pitch = value; break;
+    case 5: roll = value; break;
+    case 6: x = value; break;
+    case 7: y = value; break;
+    case 8: z = value; break;
+    case 9: light = int(value); break;
+    case 10: rad = int(value); break;
+    case 11: dyaw = value; break;
+    case 12: dpitch = value; break;
+    case 13: droll = value; break;
+    case 14: movetype = int(value); break;
+    default: break;
+  }
+}
+
+void entity_t::setsize(float lx, float ly, float lz, float hx, float hy, float hz) {
+  BoxX[0] = int(lx), BoxX[1] = int(hx);
+  BoxY[0] = int(ly), BoxY[1] = int(hy);
+  BoxZ[0] = int(lz), BoxZ[1] = int(hz);
+  rad = int(((hx - lx) / 2 + (hy - ly) / 2 + (hz - lz) / 2) / 3 + 2);
+}
+
+void entity_t::lights(float Red, float Green, float Blue, float Alpha, float hard) {
+  lightr = Red, lightg = Green, lightb = Blue;
+  lighta = Alpha;
+  lighth = hard;
+  light = 1;
+}
+
+// Model loading comes with the object loader; until then every entity
+// keeps an empty model and draws nothing.
+void entity_t::LoadLWO(const char *) {}
+
+void entity_t::fov() {}
+
+int entity_t::CameraRender() { return 1; }
+
+void entity_t::PrintStats() {
+  std::snprintf(MyS, sizeof MyS, "Camera X: %f,Y: %f,Z: %f,", x, y, z);
+  Print(MyS);
+  std::snprintf(MyS, sizeof MyS, "Camera Yaw: %f,Pitch: %f,Roll: %f", yaw, pitch, roll);
+  Print(MyS);
+}
+
+void entity_t::castlight(entity_t *) {}
+
+int entity_t::move() { return 1; }
+
+int entity_t::render(Matrix) { return 1; }
+
+int entity_t::collide(entity_t *) { return 0; }
+
+int entity_t::collide() { return 1; }

@@ -1,0 +1,109 @@
+// Every object in the world is one entity_t: ships, tanks, shots,
+// explosion pieces and the camera. The list Head..Tail owns them.
+#pragma once
+#include "glide.h"
+#include "math3d.h"
+
+struct light_t {
+  float r, g, b, a;
+};
+
+// One polygon of a model and one surface; filled by the model loader.
+struct faces_t {
+  int numpoints;
+  int *points;
+  int surf;
+};
+
+struct SURFS {
+  char *name;
+  float r, g, b, a;
+};
+
+class entity_t {
+ public:
+  float ox, oy, oz;
+  float dx, dy, dz;
+  float redx, redy, redz;
+  float ax, ay, az;
+  float dyaw, dpitch, droll;
+  float ayaw, apitch, aroll;
+  float iyaw, ipitch, iroll;
+  int useinput;
+  double MyShootTime;
+  float zoomx, zoomy;
+  faces_t *Tris;
+  SURFS *Surfs;
+  int NumSurfs;
+  int NumTris;
+  int BoxX[2], BoxY[2], BoxZ[2];
+  Matrix RotA;
+  GrVertex *Verts;
+  char *lwon;
+  int rad;
+  float yaw, pitch, roll;
+  int flag;
+  entity_t *Owner;
+  entity_t *Enemy;
+  int movetype;
+  int locid;
+  float lightr, lightg, lightb;
+  float lighta;
+  float lighth;
+  int light;
+  int die;
+  int nolight;
+  float x, y, z;
+  int NumVerts;
+  GrVertex *rVerts;
+  light_t *lit;
+  entity_t *prev, *next;
+  double thinktime;
+  int (*nextthink)(void);
+
+  entity_t();
+  explicit entity_t(const char *lwo);
+  entity_t(float ix, float iy, float iz);
+  entity_t(float ix, float iy, float iz, float idx, float idy, float idz);
+  entity_t(float ix, float iy, float iz, float idx, float idy, float idz, float iyaw, float ipitch,
+           float iroll);
+  entity_t(const char *rlwo, float ix, float iy, float iz);
+  entity_t(const char *lwo, float ix, float iy, float iz, float idx, float idy, float idz);
+  entity_t(const char *lwo, float ix, float iy, float iz, float idx, float idy, float idz,
+           float iyaw, float ipitch, float iroll);
+  ~entity_t();
+
+  // Numbered setter: 1 flag, 2 useinput, 3 yaw, 4 pitch, 5 roll, 6 x, 7 y,
+  // 8 z, 9 light, 10 rad, 11 dyaw, 12 dpitch, 13 droll, 14 movetype.
+  void setit(int modify, float value);
+  // Collision box (low corner, high corner) and the radius derived from it.
+  void setsize(float lx, float ly, float lz, float hx, float hy, float hz);
+  // Makes the entity a light source of that colour, reach factor and strength.
+  void lights(float Red, float Green, float Blue, float Alpha, float hard);
+
+  void LoadLWO(const char *mlwo);
+  void fov();
+  int CameraRender();
+  void PrintStats();
+  void castlight(entity_t *Other);
+  int move();
+  int render(Matrix rot);
+  int collide(entity_t *other);
+  int collide();
+
+ private:
+  void defaults();
+};
+
+extern entity_t *Head, *Tail;
+extern entity_t *Self, *Other;
+extern entity_t Camera;
+
+// Camera and projection state shared by the camera, the renderers and the
+// behaviour.
+extern Matrix rotc, rote, rotx, roty, rotz;
+extern float Camx, Camy, Camz;
+extern float Camzoomx, Camzoomy;
+extern GrVertex FoVTri[3], FoVTriT[3];
+extern float Tridx[3], Tridz[3], Trib[3];
+extern int dist;

@@ -1,0 +1,61 @@
+// What the platform stand-ins need from a backend. Two backends implement
+// it: sdl.cpp (real windows, keyboard, display) and headless.cpp (memory
+// only, driven by the runner and the tests). Each program links one.
+#pragma once
+#include <cstdint>
+
+namespace bk {
+
+enum EventType {
+  EV_KEYDOWN,     // key: virtual-key code; repeat: 1 for auto-repeat
+  EV_KEYUP,
+  EV_SYSKEYDOWN,  // keys pressed with Alt held, and F10
+  EV_SYSKEYUP,
+  EV_SIZE,        // console client area is now a x b
+  EV_MOVE,        // console window moved to a, b
+  EV_FOCUS,       // a: 1 gained, 0 lost
+  EV_CLOSE,       // the user closed a window
+  EV_MOUSEMOTION, // a, b: relative motion
+};
+
+struct Event {
+  EventType type;
+  int key;
+  int repeat;
+  int a, b;
+};
+
+// Opens the windowing system. False when there is no display to open.
+bool init();
+
+// The console window: created hidden, white, with a fixed-pitch font.
+bool consoleCreate(const char *title);
+void consoleShow();
+void consoleDestroy();
+void consoleSize(int *w, int *h);
+void consoleFontMetrics(int *cellWidth, int *height, int *ascent, int *externalLeading);
+// Moves the pixels of the rectangle [l, r) x [t, b) by dy rows, clipped to it.
+void consoleScroll(int l, int t, int r, int b, int dy);
+// Black text on an opaque white background, top of the text cell at y.
+void consoleText(int x, int y, const char *text, int len);
+
+// Called once before draining events, at the top of each frame's message pump.
+void pumpEvents();
+bool pollEvent(Event *e);
+
+// The display window that shows the rasteriser's picture.
+bool displayOpen(int width, int height);
+// pixels: 0x00RRGGBB, top row first. vsync: wait for the vertical retrace.
+void displayPresent(const uint32_t *pixels, int width, int height, bool vsync);
+void displayShow(bool shown);
+// Closes it; `last` is the picture drawn since the last present.
+void displayClose(const uint32_t *last, int width, int height);
+// Whether a rasteriser board is present (the headless backend can deny it).
+bool boardPresent();
+
+void messageBox(const char *caption, const char *text, unsigned style);
+uint32_t clockMs();
+// The seed to use instead of the clock, if one was given.
+bool fixedSeed(unsigned *seed);
+
+}  // namespace bk

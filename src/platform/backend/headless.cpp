@@ -1,0 +1,146 @@
+// The headless backend: windows that exist only in memory, console lines
+// on standard output, message boxes on standard error, and input, clock
+// and captures as the runner or a test configures them.
+#include "headless.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+#include "png_write.h"
+
+namespace headless {
+
+static Config g_config;
+static std::deque<bk::Event> g_events;
+static std::vector<TextCall> g_text;
+static std::vector<ScrollCall> g_scrolls;
+static std::vector<BoxCall> g_boxes;
+static int g_frame = 0;  // pumps so far
+static int g_presents = 0;
+static bool g_displayOpen = false, g_displayShown = false;
+static bool g_consoleAlive = false;
+static const auto g_start = std::chrono::steady_clock::now();
+
+Config &config() { return g_config; }
+int frame() { return g_frame; }
+int presents() { return g_presents; }
+bool displayShown() { return g_displayShown; }
+bool displayIsOpen() { return g_displayOpen; }
+void pushEvent(const bk::Event &e) { g_events.push_back(e); }
+std::vector<TextCall> &textCalls() { return g_text; }
+std::vector<ScrollCall> &scrollCalls() { return g_scrolls; }
+std::vector<BoxCall> &boxCalls() { return g_boxes; }
+
+static void capture(int frameNo, const uint32_t *pixels, int w, int h) {
+  if (g_config.captureDir.empty() || frameNo < 0) return;
+  int every = g_config.captureEvery > 0 ? g_config.captureEvery : 1;
+  if (frameNo % every != 0) return;
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame-%06d.png", frameNo);
+  if (!writePng(g_config.captureDir + name, pixels, w, h))
+    std::fprintf(stderr, "skyvex-run: cannot write %s%s\n", g_config.captureDir.c_str(), name);
+}
+
+}  // namespace headless
+
+using namespace headless;
+
+namespace bk {
+
+bool init() { return true; }
+
+bool consoleCreate(const char *) {
+  g_consoleAlive = true;
+  return true;
+}
+void consoleShow() {}
+void consoleDestroy() { g_consoleAlive = false; }
+
+void consoleSize(int *w, int *h) {
+  *w = g_config.consoleWidth;
+  *h = g_config.consoleHeight;
+}
+
+void consoleFontMetrics(int *cellWidth, int *height, int *ascent, int *externalLeading) {
+  *cellWidth = kCellWidth;
+  *height = kLineHeight;
+  *ascent = 12;
+  *externalLeading = 0;
+}
+
+void consoleScroll(int l, int t, int r, int b, int dy) { g_scrolls.push_back({l, t, r, b, dy}); }
+
+void consoleText(int x, int y, const char *text, int len) {
+  g_text.push_back({x, y, std::string(text, size_t(len))});
+  if (g_config.echoConsole) {
+    std::fwrite(text, 1, size_t(len), stdout);
+    std::fputc('\n', stdout);
+  }
+}
+
+void pumpEvents() {
+  int f = g_frame++;
+  if (g_config.onFrame) g_config.onFrame(f);
+  for (const ScheduledKey &k : g_config.keys)
+    if (k.frame == f)
+      g_events.push_back({k.down ? EV_KEYDOWN : EV_KEYUP, k.vk, k.repeat ? 1 : 0, 0, 0});
+  if (g_config.frames >= 0) {
+    // With a display, the last frame runs whole and quits as the Q key
+    // would; without one, keys do nothing and the window is closed.
+    int last = g_config.frames > 0 ? g_config.frames - 1 : 0;
+    if (g_displayOpen && f == last) g_events.push_back({EV_KEYDOWN, 'Q', 0, 0, 0});
+    if (!g_displayOpen && f == g_config.frames) g_events.push_back({EV_CLOSE, 0, 0, 0, 0});
+  }
+}
+
+bool pollEvent(Event *e) {
+  if (g_events.empty()) return false;
+  *e = g_events.front();
+  g_events.pop_front();
+  return true;
+}
+
+bool displayOpen(int, int) {
+  g_displayOpen = g_displayShown = true;
+  return true;
+}
+
+// The picture presented at the n-th swap was drawn in loop frame n - 2
+// (each frame presents what the one before it drew).
+void displayPresent(const uint32_t *pixels, int width, int height, bool) {
+  g_presents++;
+  capture(g_presents - 2, pixels, width, height);
+}
+
+void displayShow(bool shown) { g_displayShown = shown; }
+
+void displayClose(const uint32_t *last, int width, int height) {
+  if (!g_displayOpen) return;
+  capture(g_presents - 1, last, width, height);
+  g_displayOpen = g_displayShown = false;
+}
+
+bool boardPresent() { return !g_config.noBoard; }
+
+void messageBox(const char *caption, const char *text, unsigned style) {
+  g_boxes.push_back({caption, text, style});
+  std::fprintf(stderr, "[%s] %s\n", caption, text);
+}
+
+uint32_t clockMs() {
+  if (g_config.realTime)
+    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - g_start)
+                        .count());
+  return uint32_t(g_frame) * uint32_t(g_config.stepMs);
+}
+
+bool fixedSeed(unsigned *seed) {
+  if (!g_config.hasSeed) return false;
+  *seed = g_config.seed;
+  return true;
+}
+
+}  // namespace bk

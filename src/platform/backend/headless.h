@@ -1,0 +1,66 @@
+// Controls of the headless backend, for the runner and the tests: the
+// clock, scheduled input, captures, and what the windows received.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+
+namespace headless {
+
+struct ScheduledKey {
+  int frame;    // loop iteration before whose messages the event arrives
+  int vk;
+  bool down;
+  bool repeat;
+};
+
+struct Config {
+  int frames = -1;          // end after this many frames (-1: never)
+  int stepMs = 16;          // clock advance per loop iteration
+  bool realTime = false;    // use the real monotonic clock instead
+  bool noBoard = false;     // no rasteriser board present
+  bool hasSeed = false;
+  unsigned seed = 0;
+  std::string captureDir;   // write frame-NNNNNN.png here when not empty
+  int captureEvery = 1;
+  bool echoConsole = true;  // console lines to standard output
+  int consoleWidth = 640, consoleHeight = 480;
+  std::vector<ScheduledKey> keys;
+  // Called at the top of every loop iteration, before its messages.
+  std::function<void(int frame)> onFrame;
+};
+
+Config &config();
+
+// Loop iterations begun so far.
+int frame();
+// Display pictures presented so far, and whether the display is shown.
+int presents();
+bool displayShown();
+bool displayIsOpen();
+
+// An event delivered with the next message drain.
+void pushEvent(const bk::Event &e);
+
+struct TextCall {
+  int x, y;
+  std::string text;
+};
+std::vector<TextCall> &textCalls();
+struct ScrollCall {
+  int l, t, r, b, dy;
+};
+std::vector<ScrollCall> &scrollCalls();
+struct BoxCall {
+  std::string caption, text;
+  unsigned style;
+};
+std::vector<BoxCall> &boxCalls();
+
+// Font metrics the headless console reports.
+constexpr int kCellWidth = 8;
+constexpr int kLineHeight = 16;
+
+}  // namespace headless

@@ -1,0 +1,387 @@
+// The SDL2 backend: the console window (a software surface with a
+// fixed-pitch TrueType font), the display window (the rasteriser's picture
+// scaled with its aspect kept), keyboard, focus and close events, message
+// boxes and the monotonic clock.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "backend.h"
+#include "win.h"
+
+namespace {
+
+const auto g_start = std::chrono::steady_clock::now();
+
+SDL_Window *g_console = nullptr;
+TTF_Font *g_font = nullptr;
+int g_cell = 8, g_height = 16, g_ascent = 12, g_leading = 0;
+bool g_consoleDirty = false;
+uint32_t g_lastFlush = 0;
+
+SDL_Window *g_display = nullptr;
+SDL_Renderer *g_renderer = nullptr;
+SDL_Texture *g_texture = nullptr;
+bool g_hasVsync = false;
+bool g_displayShown = false;
+uint64_t g_nextFrame = 0;  // pacing when the renderer cannot wait for vsync
+
+uint32_t nowMs() {
+  return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - g_start)
+                      .count());
+}
+
+void flushConsole() {
+  if (!g_console || !g_consoleDirty) return;
+  SDL_UpdateWindowSurface(g_console);
+  g_consoleDirty = false;
+  g_lastFlush = nowMs();
+}
+
+void clearConsole() {
+  SDL_Surface *s = g_console ? SDL_GetWindowSurface(g_console) : nullptr;
+  if (!s) return;
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 255, 255));
+  g_consoleDirty = true;
+}
+
+// SDL key to virtual-key code; 0 for keys the program has no code for.
+int virtualKey(const SDL_Keysym &k) {
+  SDL_Keycode s = k.sym;
+  if (s >= SDLK_a && s <= SDLK_z) return int('A' + (s - SDLK_a));
+  if (s >= SDLK_0 && s <= SDLK_9) return int('0' + (s - SDLK_0));
+  if (s >= SDLK_F1 && s <= SDLK_F12) return VK_F1 + (s - SDLK_F1);
+  if (s >= SDLK_KP_1 && s <= SDLK_KP_9) return VK_NUMPAD0 + 1 + (s - SDLK_KP_1);
+  switch (s) {
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_CAPSLOCK: return VK_CAPITAL;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_KP_0: return VK_NUMPAD0;
+    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDLK_KP_PLUS: return VK_ADD;
+    case SDLK_KP_MINUS: return VK_SUBTRACT;
+    case SDLK_KP_PERIOD: return VK_DECIMAL;
+    case SDLK_KP_DIVIDE: return VK_DIVIDE;
+    case SDLK_SEMICOLON: return VK_OEM_1;
+    case SDLK_EQUALS: return VK_OEM_PLUS;
+    case SDLK_COMMA: return VK_OEM_COMMA;
+    case SDLK_MINUS: return VK_OEM_MINUS;
+    case SDLK_PERIOD: return VK_OEM_PERIOD;
+    case SDLK_SLASH: return VK_OEM_2;
+    case SDLK_BACKQUOTE: return VK_OEM_3;
+    case SDLK_LEFTBRACKET: return VK_OEM_4;
+    case SDLK_BACKSLASH: return VK_OEM_5;
+    case SDLK_RIGHTBRACKET: return VK_OEM_6;
+    case SDLK_QUOTE: return VK_OEM_7;
+    default: return 0;
+  }
+}
+
+bool isConsole(Uint32 windowID) { return g_console && SDL_GetWindowID(g_console) == windowID; }
+
+void toggleFullscreen() {
+  if (!g_display) return;
+  bool full = SDL_GetWindowFlags(g_display) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(g_display, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+}  // namespace
+
+namespace bk {
+
+bool init() {
+  // A desktop program: it needs an X or Wayland server. Ask only for the
+  // ones the environment names, so that a missing one fails at once.
+  if (!SDL_getenv("SDL_VIDEODRIVER")) {
+    std::string drivers;
+    if (SDL_getenv("WAYLAND_DISPLAY")) drivers = "wayland";
+    if (SDL_getenv("DISPLAY")) drivers += drivers.empty() ? "x11" : ",x11";
+    if (drivers.empty()) {
+      std::fputs("skyvex: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set; "
+                 "run it in an X or Wayland session\n", stderr);
+      return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr,
+                 "skyvex: no display to open (%s); run it in an X or Wayland session\n",
+                 SDL_GetError());
+    return false;
+  }
+  if (TTF_Init() != 0) {
+    std::fprintf(stderr, "skyvex: font library: %s\n", TTF_GetError());
+    return true;
+  }
+  const char *path = SDL_getenv("SKYVEX_FONT");
+  if (!path) path = SKYVEX_CONSOLE_FONT;
+  g_font = TTF_OpenFont(path, 13);
+  if (!g_font) {
+    std::fprintf(stderr, "skyvex: cannot open the console font %s: %s\n", path, TTF_GetError());
+    return true;
+  }
+  g_height = TTF_FontHeight(g_font);
+  g_ascent = TTF_FontAscent(g_font);
+  int skip = TTF_FontLineSkip(g_font);
+  g_leading = skip > g_height ? skip - g_height : 0;
+  int adv = 0;
+  if (TTF_GlyphMetrics32(g_font, 'x', nullptr, nullptr, nullptr, nullptr, &adv) == 0 && adv > 0)
+    g_cell = adv;
+  return true;
+}
+
+bool consoleCreate(const char *title) {
+  g_console = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (!g_console) {
+    std::fprintf(stderr, "skyvex: cannot create the console window: %s\n", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+void consoleShow() {
+  if (!g_console) return;
+  SDL_ShowWindow(g_console);
+  clearConsole();
+  flushConsole();
+}
+
+void consoleDestroy() {
+  if (g_console) SDL_DestroyWindow(g_console);
+  g_console = nullptr;
+}
+
+void consoleSize(int *w, int *h) {
+  *w = *h = 0;
+  if (g_console) SDL_GetWindowSize(g_console, w, h);
+}
+
+void consoleFontMetrics(int *cellWidth, int *height, int *ascent, int *externalLeading) {
+  *cellWidth = g_cell;
+  *height = g_height;
+  *ascent = g_ascent;
+  *externalLeading = g_leading;
+}
+
+void consoleScroll(int l, int t, int r, int b, int dy) {
+  SDL_Surface *s = g_console ? SDL_GetWindowSurface(g_console) : nullptr;
+  if (!s || dy == 0) return;
+  if (l < 0) l = 0;
+  if (t < 0) t = 0;
+  if (r > s->w) r = s->w;
+  if (b > s->h) b = s->h;
+  if (r <= l || b <= t) return;
+  SDL_LockSurface(s);
+  auto *px = static_cast<uint8_t *>(s->pixels);
+  int bpp = s->format->BytesPerPixel;
+  size_t len = size_t(r - l) * bpp;
+  if (dy < 0) {
+    for (int y = t; y - dy < b; y++)
+      std::memmove(px + size_t(y) * s->pitch + l * bpp, px + size_t(y - dy) * s->pitch + l * bpp, len);
+  } else {
+    for (int y = b - 1; y - dy >= t; y--)
+      std::memmove(px + size_t(y) * s->pitch + l * bpp, px + size_t(y - dy) * s->pitch + l * bpp, len);
+  }
+  SDL_UnlockSurface(s);
+  g_consoleDirty = true;
+}
+
+void consoleText(int x, int y, const char *text, int len) {
+  SDL_Surface *s = g_console ? SDL_GetWindowSurface(g_console) : nullptr;
+  if (!s || !g_font || len <= 0) return;
+  std::string line(text, size_t(len));
+  // Control characters are not interpreted: they show as blanks on the line.
+  for (char &c : line)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  SDL_Color black = {0, 0, 0, 255}, white = {255, 255, 255, 255};
+  SDL_Surface *t = TTF_RenderUTF8_Shaded(g_font, line.c_str(), black, white);
+  if (!t) t = TTF_RenderText_Shaded(g_font, line.c_str(), black, white);
+  if (!t) return;
+  SDL_Rect dst = {x, y, t->w, t->h};
+  SDL_BlitSurface(t, nullptr, s, &dst);
+  SDL_FreeSurface(t);
+  g_consoleDirty = true;
+  if (nowMs() - g_lastFlush >= 30) flushConsole();
+}
+
+void pumpEvents() {
+  flushConsole();
+  // Without a display the loop only serves its window: wait a little for
+  // an event instead of spinning.
+  if (!g_display) SDL_WaitEventTimeout(nullptr, 16);
+}
+
+bool pollEvent(Event *e) {
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT:
+        *e = {EV_CLOSE, 0, 0, 0, 0};
+        return true;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        bool down = ev.type == SDL_KEYDOWN;
+        if (down && ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT) &&
+            !ev.key.repeat)
+          toggleFullscreen();
+        int vk = virtualKey(ev.key.keysym);
+        if (!vk) break;
+        bool sys = (ev.key.keysym.mod & KMOD_ALT) || vk == VK_F10 || vk == VK_MENU;
+        EventType type = down ? (sys ? EV_SYSKEYDOWN : EV_KEYDOWN) : (sys ? EV_SYSKEYUP : EV_KEYUP);
+        *e = {type, vk, ev.key.repeat ? 1 : 0, 0, 0};
+        return true;
+      }
+      case SDL_MOUSEMOTION:
+        *e = {EV_MOUSEMOTION, 0, 0, ev.motion.xrel, ev.motion.yrel};
+        return true;
+      case SDL_WINDOWEVENT:
+        switch (ev.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            *e = {EV_CLOSE, 0, 0, 0, 0};
+            return true;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (!isConsole(ev.window.windowID)) break;
+            clearConsole();  // a resize repaints the whole console white
+            *e = {EV_SIZE, 0, 0, ev.window.data1, ev.window.data2};
+            return true;
+          case SDL_WINDOWEVENT_MOVED:
+            if (!isConsole(ev.window.windowID)) break;
+            *e = {EV_MOVE, 0, 0, ev.window.data1, ev.window.data2};
+            return true;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (!isConsole(ev.window.windowID)) break;
+            *e = {EV_FOCUS, 0, 0, ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED, 0};
+            return true;
+          case SDL_WINDOWEVENT_EXPOSED:
+            if (isConsole(ev.window.windowID) && g_console) SDL_UpdateWindowSurface(g_console);
+            break;
+        }
+        break;
+    }
+  }
+  return false;
+}
+
+bool displayOpen(int width, int height) {
+  int cx = SDL_WINDOWPOS_UNDEFINED, cy = SDL_WINDOWPOS_UNDEFINED;
+  if (g_console) {
+    int x, y, w, h;
+    SDL_GetWindowPosition(g_console, &x, &y);
+    SDL_GetWindowSize(g_console, &w, &h);
+    cx = x + w + 16;
+    cy = y;
+  }
+  g_display = SDL_CreateWindow("Skyvex display", cx, cy, width, height, SDL_WINDOW_RESIZABLE);
+  if (!g_display) {
+    std::fprintf(stderr, "skyvex: cannot open the display window: %s\n", SDL_GetError());
+    return false;
+  }
+  g_renderer = SDL_CreateRenderer(g_display, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!g_renderer) g_renderer = SDL_CreateRenderer(g_display, -1, 0);
+  if (g_renderer) {
+    SDL_RendererInfo info;
+    g_hasVsync = SDL_GetRendererInfo(g_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    SDL_RenderSetLogicalSize(g_renderer, width, height);  // letterboxed, aspect kept
+    g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  width, height);
+  }
+  if (!g_renderer || !g_texture) {
+    std::fprintf(stderr, "skyvex: cannot draw into the display window: %s\n", SDL_GetError());
+    if (g_renderer) SDL_DestroyRenderer(g_renderer);
+    SDL_DestroyWindow(g_display);
+    g_display = nullptr;
+    g_renderer = nullptr;
+    return false;
+  }
+  g_displayShown = true;
+  return true;
+}
+
+// Waits for the next retrace when the renderer cannot: one frame time of
+// the display's refresh rate after the previous present.
+static void paceFrame() {
+  SDL_DisplayMode mode;
+  int hz = 60;
+  if (SDL_GetWindowDisplayMode(g_display, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
+  uint64_t freq = SDL_GetPerformanceFrequency(), period = freq / uint64_t(hz);
+  uint64_t now = SDL_GetPerformanceCounter();
+  if (g_nextFrame > now) {
+    SDL_Delay(Uint32((g_nextFrame - now) * 1000 / freq));
+    now = SDL_GetPerformanceCounter();
+  }
+  g_nextFrame = (g_nextFrame > now || now - g_nextFrame < period ? g_nextFrame : now) + period;
+}
+
+void displayPresent(const uint32_t *pixels, int width, int height, bool vsync) {
+  if (!g_display || !g_renderer) return;
+  if (g_displayShown) {
+    SDL_UpdateTexture(g_texture, nullptr, pixels, width * 4);
+    int ww, wh;
+    SDL_GetRendererOutputSize(g_renderer, &ww, &wh);
+    double scale = std::fmin(double(ww) / width, double(wh) / height);
+    // Crisp at whole-number scales, smooth in between.
+    SDL_SetTextureScaleMode(g_texture, scale == std::floor(scale) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_renderer);
+    SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+    SDL_RenderPresent(g_renderer);
+  }
+  if (vsync && (!g_hasVsync || !g_displayShown)) paceFrame();
+}
+
+void displayShow(bool shown) {
+  if (!g_display) return;
+  g_displayShown = shown;
+  if (shown) SDL_ShowWindow(g_display);
+  else SDL_HideWindow(g_display);
+}
+
+void displayClose(const uint32_t *, int, int) {
+  if (g_texture) SDL_DestroyTexture(g_texture);
+  if (g_renderer) SDL_DestroyRenderer(g_renderer);
+  if (g_display) SDL_DestroyWindow(g_display);
+  g_texture = nullptr;
+  g_renderer = nullptr;
+  g_display = nullptr;
+}
+
+bool boardPresent() { return true; }
+
+void messageBox(const char *caption, const char *text, unsigned style) {
+  flushConsole();
+  Uint32 flags = (style & 0xF0) == MB_ICONEXCLAMATION ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
+  if (SDL_ShowSimpleMessageBox(flags, caption, text, g_console) != 0)
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+}
+
+uint32_t clockMs() { return nowMs(); }
+
+bool fixedSeed(unsigned *) { return false; }
+
+}  // namespace bk
