@@ -23,6 +23,7 @@ static const char kHelp[] =
     "  --real-time             use the real clock\n"
     "  --key F:NAME            press key NAME before frame F's messages, release it before F+1's\n"
     "  --hold F1-F2:NAME       hold NAME from frame F1 through F2, auto-repeating every frame\n"
+    "  --close F               the user closes the window before frame F's messages\n"
     "  --capture DIR           write captured frames as DIR/frame-NNNNNN.png\n"
     "  --capture-every K       capture every K-th frame (default 1)\n"
     "  --camera X,Y,Z,YAW,PITCH  after start-up, put the camera there (angles in table steps),\n"
@@ -124,6 +125,8 @@ int main(int argc, char **argv) {
       }
       for (int f = f1; f <= f2; f++) cfg.keys.push_back({f, vk, true, f > f1});
       cfg.keys.push_back({f2 + 1, vk, false, false});
+    } else if (o == "--close") {
+      cfg.closeAt = int(number(value(), "bad frame"));
     } else if (o == "--capture") {
       cfg.captureDir = value();
       if (mkdir(cfg.captureDir.c_str(), 0777) != 0 && errno != EEXIST)

@@ -86,6 +86,7 @@ void pumpEvents() {
   for (const ScheduledKey &k : g_config.keys)
     if (k.frame == f)
       g_events.push_back({k.down ? EV_KEYDOWN : EV_KEYUP, k.vk, k.repeat ? 1 : 0, 0, 0});
+  if (f == g_config.closeAt) g_events.push_back({EV_CLOSE, 0, 0, 0, 0});
   if (g_config.frames >= 0) {
     // With a display, the last frame runs whole and quits as the Q key
     // would; without one, keys do nothing and the window is closed.

@@ -28,6 +28,7 @@ struct Config {
   bool echoConsole = true;  // console lines to standard output
   int consoleWidth = 640, consoleHeight = 480;
   std::vector<ScheduledKey> keys;
+  int closeAt = -1;         // the user closes the window before this frame's messages
   // Called at the top of every loop iteration, before its messages.
   std::function<void(int frame)> onFrame;
 };

@@ -1,0 +1,18 @@
+# Shared helpers for the end-to-end tests. $1 is build/skyvex, $2 build/skyvex-run.
+SKYVEX=$1
+RUN=$2
+fails=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+check() {  # check DESCRIPTION EXPECTED ACTUAL
+  if [ "$2" = "$3" ]; then echo "ok: $1"; else fail "$1: expected [$2], got [$3]"; fi
+}
+finish() {
+  [ "$fails" -eq 0 ] && { echo "all passed"; exit 0; }
+  echo "$fails failed"; exit 1
+}
+# The value of FIELD in the trace line of frame F (from a file of trace lines).
+trace_at() {  # trace_at FILE FRAME FIELD
+  grep "^trace frame=$2 " "$1" | tr ' ' '\n' | sed -n "s/^$3=//p"
+}
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT

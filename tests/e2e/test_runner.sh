@@ -1,0 +1,35 @@
+# The program on the headless runner and the real binary's start-up
+# refusals and display check.
+. "$(dirname "$0")/lib.sh"
+
+# Start-up: the console's first two lines.
+out=$("$RUN" --frames 120 --step-ms 16); rc=$?
+check "120 frames exit code" 0 "$rc"
+check "first console line is the working directory" "$(pwd)" "$(echo "$out" | sed -n 1p)"
+check "second console line" "Please wait.  Terraforming.  Hit Caps to gain keyboard usage" "$(echo "$out" | sed -n 2p)"
+
+# Screen-saver switches refuse before any window exists (no console line,
+# and the real binary does not even look for a display).
+for args in "/p" "/P" "/c" "/C" "x /p" "a b c /C" "/p /c"; do
+  out=$("$RUN" --frames 5 --args "$args"); rc=$?
+  check "runner refuses [$args]" "1:" "$rc:$out"
+  env -u DISPLAY -u WAYLAND_DISPLAY "$SKYVEX" $args >/dev/null 2>&1; rc=$?
+  check "skyvex refuses [$args]" 1 "$rc"
+done
+for args in "-p" "/pp" "/cx" "p" "-C"; do
+  "$RUN" --frames 2 --args "$args" >/dev/null; rc=$?
+  check "runner accepts [$args]" 0 "$rc"
+  env -u DISPLAY -u WAYLAND_DISPLAY "$SKYVEX" $args >/dev/null 2>&1; rc=$?
+  check "skyvex goes on to look for a display with [$args]" 2 "$rc"
+done
+
+# Without a display: one clear line and exit code 2, at once.
+start=$(date +%s%N)
+env -u DISPLAY -u WAYLAND_DISPLAY timeout 5 "$SKYVEX" >"$WORK/out" 2>"$WORK/err"; rc=$?
+ms=$(( ($(date +%s%N) - start) / 1000000 ))
+check "no display exit code" 2 "$rc"
+check "no display: one line on standard error" 1 "$(wc -l <"$WORK/err")"
+grep -q "no display" "$WORK/err" || fail "the line says there is no display: $(cat "$WORK/err")"
+[ "$ms" -lt 1000 ] || fail "no-display exit took $ms ms"
+
+finish
