@@ -296,6 +296,11 @@ bool displayOpen(int width, int height) {
     SDL_GetWindowSize(g_console, &w, &h);
     cx = x + w + 16;
     cy = y;
+    // Beside the console where it fits, else against the desktop's right edge.
+    SDL_Rect desk;
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(g_console), &desk) == 0 &&
+        cx + width > desk.x + desk.w)
+      cx = desk.x + desk.w > width ? desk.x + desk.w - width : desk.x;
   }
   g_display = SDL_CreateWindow("Skyvex display", cx, cy, width, height, SDL_WINDOW_RESIZABLE);
   if (!g_display) {

@@ -1,0 +1,74 @@
+# The real program on the SDL2 backend in a virtual X server (Xvfb), driven
+# by real X key events (XTest, through xdotool). $3 is the xclose helper.
+. "$(dirname "$0")/lib.sh"
+XCLOSE=$3
+for tool in Xvfb xdotool import convert; do
+  command -v $tool >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+# A display of our own: Xvfb picks a free number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$WORK"' EXIT
+for i in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$WORK/display")"
+unset WAYLAND_DISPLAY
+cd "$(dirname "$SKYVEX")"
+
+# Starts skyvex in the background and waits for both of its windows.
+start() {
+  "$SKYVEX" >"$WORK/out" 2>"$WORK/err" &
+  pid=$!
+  for i in $(seq 100); do
+    console=$(xdotool search --name '^Skyvex$' 2>/dev/null | head -1)
+    display=$(xdotool search --name '^Skyvex display$' 2>/dev/null | head -1)
+    [ -n "$console" ] && [ -n "$display" ] && break
+    sleep 0.1
+  done
+  [ -n "$console" ] && [ -n "$display" ] || fail "the console and display windows appear"
+  sleep 0.5
+  xdotool windowfocus --sync "$console" 2>/dev/null
+}
+# Waits up to 10 s for skyvex to end; its exit code goes into $rc.
+wait_end() {
+  for i in $(seq 100); do
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 $pid 2>/dev/null; then kill $pid; wait $pid 2>/dev/null; rc="still running"; return; fi
+  wait $pid; rc=$?
+}
+
+# 1. Both windows; the console shows text; Caps Lock, then Q, ends it with 0.
+start
+import -window "$console" "$WORK/console.png"
+dark=$(convert "$WORK/console.png" -colorspace Gray -format '%[fx:minima]' info:)
+white=$(convert "$WORK/console.png" -colorspace Gray -format '%[fx:maxima]' info:)
+check "console has a white background" 1 "$white"
+awk "BEGIN { exit !($dark < 0.3) }" || fail "console shows dark text (darkest gray $dark)"
+import -window "$display" "$WORK/display.png"
+check "display window is 640 x 480" "640x480" "$(convert "$WORK/display.png" -format '%wx%h' info:)"
+xdotool key Caps_Lock
+sleep 0.3
+xdotool key q
+wait_end
+check "Caps Lock then Q exit code" 0 "$rc"
+xdotool key Caps_Lock  # the X server keeps the lock state; put it back
+
+# 2. Before Caps Lock: Alt+letter is a system key and does nothing; any
+# plain letter ends the program.
+start
+xdotool key alt+k
+sleep 0.5
+kill -0 $pid 2>/dev/null || fail "Alt+K must not quit"
+xdotool key k
+wait_end
+check "a letter before Caps Lock exit code" 0 "$rc"
+
+# 3. Closing the console window ends it with 0.
+start
+"$XCLOSE" Skyvex
+wait_end
+check "closing the console exit code" 0 "$rc"
+
+finish
