@@ -29,6 +29,14 @@ start() {
   sleep 0.5
   xdotool windowfocus --sync "$console" 2>/dev/null
 }
+# Presses and releases a key as a person does, held for a tenth of a
+# second: a press and release inside one frame's message drain would set
+# and clear the key state before the frame looks at it.
+press() {
+  xdotool keydown "$1"
+  sleep 0.1
+  xdotool keyup "$1"
+}
 # Waits up to 10 s for skyvex to end; its exit code goes into $rc.
 wait_end() {
   for i in $(seq 100); do
@@ -48,20 +56,19 @@ check "console has a white background" 1 "$white"
 awk "BEGIN { exit !($dark < 0.3) }" || fail "console shows dark text (darkest gray $dark)"
 import -window "$display" "$WORK/display.png"
 check "display window is 640 x 480" "640x480" "$(convert "$WORK/display.png" -format '%wx%h' info:)"
-xdotool key Caps_Lock
-sleep 0.3
-xdotool key q
+press Caps_Lock
+press q
 wait_end
 check "Caps Lock then Q exit code" 0 "$rc"
-xdotool key Caps_Lock  # the X server keeps the lock state; put it back
+press Caps_Lock  # the X server keeps the lock state; put it back
 
 # 2. Before Caps Lock: Alt+letter is a system key and does nothing; any
 # plain letter ends the program.
 start
-xdotool key alt+k
-sleep 0.5
+press alt+k
+sleep 0.3
 kill -0 $pid 2>/dev/null || fail "Alt+K must not quit"
-xdotool key k
+press k
 wait_end
 check "a letter before Caps Lock exit code" 0 "$rc"
 
