@@ -27,15 +27,15 @@ start() {
   done
   [ -n "$console" ] && [ -n "$display" ] || fail "the console and display windows appear"
   sleep 0.5
-  xdotool windowfocus --sync "$console" 2>/dev/null
+  timeout 5 xdotool windowfocus --sync "$console" 2>/dev/null
 }
 # Presses and releases a key as a person does, held for a tenth of a
 # second: a press and release inside one frame's message drain would set
 # and clear the key state before the frame looks at it.
 press() {
-  xdotool keydown "$1"
+  timeout 5 xdotool keydown "$1"
   sleep 0.1
-  xdotool keyup "$1"
+  timeout 5 xdotool keyup "$1"
 }
 # Waits up to 10 s for skyvex to end; its exit code goes into $rc.
 wait_end() {
