@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "3dmain.h"
+#include "land.h"
 #include "trigs.h"
 #include "winstuff.h"
 
@@ -172,9 +173,62 @@ void entity_t::lights(float Red, float Green, float Blue, float Alpha, float har
 // keeps an empty model and draws nothing.
 void entity_t::LoadLWO(const char *) {}
 
-void entity_t::fov() {}
+void entity_t::fov() {
+  zoomx = gfov * wHWidth;
+  zoomy = gfov * wHHeight * aspect;
+  Camzoomx = zoomx;
+  Camzoomy = zoomy;
+  // The view's wedge on the ground, from 450 units behind the eye to dist
+  // ahead, in the camera's heading frame; heights play no part.
+  float half = alpha / 2 * 32768 / 360;
+  int h = int(half);
+  float t = -Sin[h] / Cos[h] * dist;
+  FoVTri[0].x = 0, FoVTri[0].y = 0, FoVTri[0].z = -450;
+  FoVTri[1].x = t, FoVTri[1].y = 0, FoVTri[1].z = float(dist);
+  FoVTri[2].x = -t, FoVTri[2].y = 0, FoVTri[2].z = float(dist);
+}
 
-int entity_t::CameraRender() { return 1; }
+// Brings an inverse angle 32768 - a back into [0, 32768).
+static float InverseAngle(float a) {
+  float r = 32768 - a;
+  if (r < 0) r += 32768;
+  if (r >= 32768) r -= 32768;
+  return r;
+}
+
+int entity_t::CameraRender() {
+  // World to camera: undo yaw, then pitch, then roll.
+  MatMakeIdent(rotc);
+  MatMakeYRot(roty, InverseAngle(yaw));
+  MatMakeXRot(rotx, InverseAngle(pitch));
+  MatMakeZRot(rotz, InverseAngle(roll));
+  MatMultMat(rotz, rotc, rotc);
+  MatMultMat(rotx, rotc, rotc);
+  MatMultMat(roty, rotc, rotc);
+
+  // Place the footprint by heading only, then derive its edge lines: a
+  // ground point (px, pz) is inside when Tridz*px + Tridx*pz < Trib on
+  // every edge.
+  MatMakeYRot(rote, yaw);
+  for (int t = 0; t < 3; t++) {
+    FoVTriT[t].x = FoVTri[t].x;
+    FoVTriT[t].y = FoVTri[t].y;
+    FoVTriT[t].z = FoVTri[t].z;
+    PointMatMult(&FoVTriT[t], &FoVTriT[t], rote);
+    FoVTriT[t].x += Camx;
+    FoVTriT[t].y += Camy;
+    FoVTriT[t].z += Camz;
+  }
+  for (int e = 0; e < 3; e++) {
+    int f = (e + 1) % 3;
+    Tridx[e] = FoVTriT[f].x - FoVTriT[e].x;
+    Tridz[e] = FoVTriT[e].z - FoVTriT[f].z;
+    Trib[e] = Tridx[e] * FoVTriT[e].z + Tridz[e] * FoVTriT[e].x;
+  }
+
+  for (int i = 0; i < NumLand; i++) land[i].render(rotc, x, y, z);
+  return 1;
+}
 
 void entity_t::PrintStats() {
   std::snprintf(MyS, sizeof MyS, "Camera X: %f,Y: %f,Z: %f,", x, y, z);

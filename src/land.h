@@ -31,11 +31,19 @@ class land_t {
   float pntx[5], pnty[5], pntz[5];
   float minx, maxx, minz, maxz;
   int MyVerts[25];
-  int rendered;
+  int rendered;  // last visibility: 0 hidden, 1 in the footprint, 2 eye near
 
+  // Counts the patch into NumLand; the rest is set by generate.
   land_t();
+  // Sets up patch number mid with its low corner at (x, z): bounds, test
+  // points, its 16 quads and 25 vertices. Returns 1.
   int generate(float x, float z, int mid);
+  // Draws the patch for the view rot from eye (x, y, z) if the eye is near
+  // or a test point lies in the view footprint; sets rendered. Each vertex
+  // is transformed and lit once per game time. Returns 1.
   int render(Matrix rot, float x, float y, float z);
+  // Adds the light of entity Other to the patch's vertices not yet
+  // finished in this frame.
   void castlight(entity_t *Other);
 };
 
@@ -52,5 +60,9 @@ extern landrect_t *Water;
 void DoOffsetSquare(int width);
 // base + a random integer in [-delta/2, delta/2).
 float Rand1(float base, int delta);
+// Base colour of ground at height y: blue at and below 0 (brighter when
+// deeper), green up to 192 (brighter when higher), then red and blue climb
+// to white from 256 up; every component at least 32.
+void HeightColour(float y, float *r, float *g, float *b);
 // Builds the height map, the grid, the quads and the patches.
 void Genland();

@@ -1,0 +1,37 @@
+# The landscape pictured from a fixed camera: the same seed gives the same
+# frames byte for byte, another seed another landscape.
+# $1 is build/skyvex (unused here), $2 build/skyvex-run.
+RUN=$2
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+fails=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+
+view=12288,900,2000,0,0
+# The two runs of seed 7 share the machine's cores.
+"$RUN" --frames 200 --seed 7 --camera $view --capture "$WORK/a" --capture-every 50 >"$WORK/a.out" &
+a=$!
+"$RUN" --frames 200 --seed 7 --camera $view --capture "$WORK/b" --capture-every 50 >"$WORK/b.out"
+rb=$?
+wait $a
+ra=$?
+[ "$ra" = 0 ] && [ "$rb" = 0 ] || fail "exit codes $ra and $rb"
+
+frames=$(cd "$WORK/a" && ls)
+[ "$frames" = "$(printf 'frame-000000.png\nframe-000050.png\nframe-000100.png\nframe-000150.png')" ] ||
+  fail "captured frames: $frames"
+for f in $frames; do
+  cmp -s "$WORK/a/$f" "$WORK/b/$f" && echo "ok: $f identical" || fail "$f differs between runs of seed 7"
+done
+# The console shows the height range of the generated map.
+grep -Eq '^-?[0-9]+\.[0-9]{6} -?[0-9]+\.[0-9]{6} -?[0-9]+\.[0-9]{6}$' "$WORK/a.out" ||
+  fail "no height range line: $(cat "$WORK/a.out")"
+cmp -s "$WORK/a.out" "$WORK/b.out" || fail "console output differs between runs of seed 7"
+
+"$RUN" --frames 1 --seed 8 --camera $view --capture "$WORK/c" >"$WORK/c.out" || fail "seed 8 run"
+cmp -s "$WORK/a/frame-000000.png" "$WORK/c/frame-000000.png" && fail "seed 8 pictures the same landscape"
+cmp -s "$WORK/a.out" "$WORK/c.out" && fail "seed 8 reports the same height range"
+
+[ "$fails" -eq 0 ] && { echo "all passed"; exit 0; }
+echo "$fails failed"
+exit 1
