@@ -1,11 +1,6 @@
 # The landscape pictured from a fixed camera: the same seed gives the same
 # frames byte for byte, another seed another landscape.
-# $1 is build/skyvex (unused here), $2 build/skyvex-run.
-RUN=$2
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+. "$(dirname "$0")/lib.sh"
 
 view=12288,900,2000,0,0
 # The two runs of seed 7 share the machine's cores.
@@ -32,6 +27,4 @@ cmp -s "$WORK/a.out" "$WORK/b.out" || fail "console output differs between runs 
 cmp -s "$WORK/a/frame-000000.png" "$WORK/c/frame-000000.png" && fail "seed 8 pictures the same landscape"
 cmp -s "$WORK/a.out" "$WORK/c.out" && fail "seed 8 reports the same height range"
 
-[ "$fails" -eq 0 ] && { echo "all passed"; exit 0; }
-echo "$fails failed"
-exit 1
+finish
