@@ -19,7 +19,8 @@ build:
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: deps-test build
-	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DSKYVEX_SANITIZE=ON
+	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DSKYVEX_SANITIZE=ON \
+	  -DSKYVEX_REFERENCE_RUNNER=$(abspath $(BUILD))/skyvex-run
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
