@@ -1,0 +1,250 @@
+// Triangle set-up: vertices to 1/16-pixel integers, the exact edge walk
+// that finds each row's span, and the attribute planes for the span loops.
+//
+// Fill rule: a pixel is drawn when its centre lies inside the triangle, or
+// on an edge that is a left edge or a top edge (for a counter-clockwise
+// triangle with y up: an edge going down, or a horizontal edge going
+// left). The edge functions are exact 64-bit integers, so two triangles
+// sharing an edge evaluate it with opposite signs and exactly one of them
+// owns each pixel centre on it, whichever their winding.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "raster.h"
+#include "raster_span.h"
+
+// Coordinates up to 2^25 pixels are rasterised exactly: in 1/16 pixel
+// they stay below 2^29, the edge functions below 2^62.
+static const float kExactLimit = 33554432.0f;
+// Larger ones are first clipped to a box this far around the surface.
+static const double kClipMargin = 262144.0;
+// Colour values beyond this are cut before set-up so that every
+// interpolated value fits the 16.16 fixed point of the span loops; the
+// shown colour saturates at 255 long before.
+static const float kColorLimit = 30000.0f;
+// oow is kept in [0, kOowLimit]: a negative oow (behind the eye) is as far
+// as can be drawn, the largest means w = 1/65536.
+static const float kOowLimit = 65536.0f;
+
+static bool finiteVertex(const GrVertex &v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.oow) && std::isfinite(v.r) &&
+         std::isfinite(v.g) && std::isfinite(v.b) && std::isfinite(v.a);
+}
+
+static bool withinExactLimit(const GrVertex &v) {
+  return std::fabs(v.x) <= kExactLimit && std::fabs(v.y) <= kExactLimit;
+}
+
+// Floor division by d > 0: n = q*d + r with 0 <= r < d. Through a double
+// divide while n is exact in a double (one correction step covers its
+// rounding), else through the integer divide.
+static inline void floorDiv(int64_t n, int64_t d, int64_t &q, int64_t &r) {
+  if (n > -(int64_t(1) << 52) && n < (int64_t(1) << 52)) {
+    q = int64_t(std::floor(double(n) / double(d)));
+  } else {
+    q = n / d;
+    if (n % d != 0 && n < 0) q--;
+  }
+  r = n - q * d;
+  if (r < 0) {
+    q--;
+    r += d;
+  } else if (r >= d) {
+    q++;
+    r -= d;
+  }
+}
+
+static inline int64_t floorDiv16(int64_t n) { return n >= 0 ? n / 16 : -((15 - n) / 16); }
+static inline int64_t ceilDiv16(int64_t n) { return -floorDiv16(-n); }
+
+// One edge's pixel bound per row: q = floor(K / den), stepped exactly by
+// (qs, rs) each row up.
+struct EdgeWalk {
+  int64_t q, r, qs, rs, den;
+  void step() {
+    q += qs;
+    r += rs;
+    int64_t carry = r >= den;
+    q += carry;
+    r -= carry * den;
+  }
+};
+
+// A value of a plane in 16.16 fixed point, modulo 2^32. Only the low 32
+// bits matter: the span loops add in modulo 2^32 and the sum at a covered
+// pixel is small.
+static uint32_t fixedMod32(double v) {
+  v *= 65536.0;
+  if (std::fabs(v) < 4.0e18) return uint32_t(uint64_t(int64_t(std::llrint(v))));
+  double m = std::fmod(std::nearbyint(v), 4294967296.0);
+  if (m < 0) m += 4294967296.0;
+  return uint32_t(m);
+}
+
+static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex *v0, const GrVertex *v1,
+                      const GrVertex *v2) {
+  int64_t X[3] = {std::llrint(v0->x * 16.0f), std::llrint(v1->x * 16.0f), std::llrint(v2->x * 16.0f)};
+  int64_t Y[3] = {std::llrint(v0->y * 16.0f), std::llrint(v1->y * 16.0f), std::llrint(v2->y * 16.0f)};
+  int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+  if (area == 0) return;
+  const GrVertex *v[3] = {v0, v1, v2};
+  if (area < 0) {  // make it counter-clockwise
+    std::swap(X[1], X[2]);
+    std::swap(Y[1], Y[2]);
+    std::swap(v[1], v[2]);
+    area = -area;
+  }
+
+  // Rows and columns whose pixel centres (16 * i + 8) lie within the
+  // bounding box, limited to the surface.
+  int64_t xmin = std::min({X[0], X[1], X[2]}), xmax = std::max({X[0], X[1], X[2]});
+  int64_t ymin = std::min({Y[0], Y[1], Y[2]}), ymax = std::max({Y[0], Y[1], Y[2]});
+  int64_t xlo = std::max<int64_t>(0, ceilDiv16(xmin - 8));
+  int64_t xhi = std::min<int64_t>(s.width - 1, floorDiv16(xmax - 8));
+  int64_t ylo = std::max<int64_t>(0, ceilDiv16(ymin - 8));
+  int64_t yhi = std::min<int64_t>(s.height - 1, floorDiv16(ymax - 8));
+  if (xlo > xhi || ylo > yhi) return;
+
+  // Edge i -> j: E = dx*(Yc - Yi) - dy*(Xc - Xi) at pixel centre (Xc, Yc),
+  // positive inside. A pixel is in when E + bias >= 0, bias 0 on left and
+  // top edges, -1 on the others. Horizontal edges only limit the rows;
+  // the others give, per row, a lowest (left edges, dy < 0) or highest
+  // (right edges, dy > 0) column. Unused slots never limit.
+  const EdgeWalk none = {int64_t(1) << 40, 0, 0, 0, 1};
+  EdgeWalk left[2] = {none, none}, right[2] = {none, none};
+  int nl = 0, nr = 0;
+  int64_t dxs[3], dys[3];
+  for (int i = 0; i < 3; i++) {
+    int j = i == 2 ? 0 : i + 1;
+    dxs[i] = X[j] - X[i];
+    dys[i] = Y[j] - Y[i];
+    if (dys[i] != 0) continue;
+    if (dxs[i] > 0)
+      ylo = std::max(ylo, ceilDiv16(Y[i] - 7));   // bottom edge: centres strictly above
+    else
+      yhi = std::min(yhi, floorDiv16(Y[i] - 8));  // top edge: centres on it or below
+  }
+  if (ylo > yhi) return;
+  for (int i = 0; i < 3; i++) {
+    int64_t dx = dxs[i], dy = dys[i];
+    if (dy == 0) continue;
+    int64_t bias = dy < 0 ? 0 : -1;
+    int64_t yc = 16 * ylo + 8;
+    // E + bias = K - 16*dy*px for column px; K for the first row.
+    int64_t k = dx * (yc - Y[i]) - dy * (8 - X[i]) + bias;
+    EdgeWalk w;
+    w.den = 16 * (dy < 0 ? -dy : dy);
+    floorDiv(k, w.den, w.q, w.r);
+    floorDiv(16 * dx, w.den, w.qs, w.rs);
+    // Left: px >= ceil(-K/den) = -floor(K/den). Right: px <= floor(K/den).
+    if (dy < 0)
+      left[nl++] = w;
+    else
+      right[nr++] = w;
+  }
+
+  // Attribute planes, anchored at the first covered row and column of the
+  // box so that the values the loops start from stay small.
+  const double det = double(area) / 256.0;
+  const double x0 = X[0] / 16.0, y0 = Y[0] / 16.0;
+  const double e1x = X[1] / 16.0 - x0, e1y = Y[1] / 16.0 - y0;
+  const double e2x = X[2] / 16.0 - x0, e2y = Y[2] / 16.0 - y0;
+  const double ux = double(xlo) + 0.5 - x0, uy = double(ylo) + 0.5 - y0;
+  RasterPlanes pl;
+  pl.ax = int(xlo);
+  pl.ay = int(ylo);
+  auto plane = [&](double a0, double a1, double a2, double &at, double &gx, double &gy) {
+    double d1 = a1 - a0, d2 = a2 - a0;
+    gx = (d1 * e2y - d2 * e1y) / det;
+    gy = (d2 * e1x - d1 * e2x) / det;
+    at = a0 + gx * ux + gy * uy;
+  };
+  auto color = [](float c) { return double(std::clamp(c, -kColorLimit, kColorLimit)); };
+  const float GrVertex::*channel[4] = {&GrVertex::b, &GrVertex::g, &GrVertex::r, &GrVertex::a};
+  for (int k = 0; k < 4; k++) {
+    const float GrVertex::*m = channel[k];
+    double at, gx, gy;
+    plane(color(v[0]->*m), color(v[1]->*m), color(v[2]->*m), at, gx, gy);
+    pl.c[k] = fixedMod32(at) + 0x8000u;
+    pl.cx[k] = fixedMod32(gx);
+    pl.cy[k] = fixedMod32(gy);
+  }
+  {
+    auto oow = [](float o) { return double(std::clamp(o, 0.0f, kOowLimit)); };
+    double at, gx, gy;
+    plane(oow(v[0]->oow), oow(v[1]->oow), oow(v[2]->oow), at, gx, gy);
+    pl.o = float(at);
+    pl.ox = float(gx);
+    pl.oy = float(gy);
+  }
+
+  for (int64_t y = ylo; y <= yhi; y++) {
+    int64_t l = std::max({xlo, -left[0].q, -left[1].q});
+    int64_t r = std::min({xhi + 1, right[0].q + 1, right[1].q + 1});
+    if (l < r) p.span(p, s, pl, int(y), int(l), int(r));
+    left[0].step();
+    left[1].step();
+    right[0].step();
+    right[1].step();
+  }
+}
+
+// Beyond the exact range: cut the triangle to a box around the surface
+// in double precision (attributes follow linearly on the screen, as they
+// are interpolated), then draw the pieces as a fan.
+static void drawClipped(RasterSurface &s, const RasterPipeline &p, const GrVertex &a, const GrVertex &b,
+                        const GrVertex &c) {
+  struct P {
+    double x, y, r, g, b, a, oow;
+  };
+  auto from = [](const GrVertex &v) { return P{v.x, v.y, v.r, v.g, v.b, v.a, v.oow}; };
+  P poly[9] = {from(a), from(b), from(c)}, next[9];
+  int n = 3;
+  const double bound[4] = {-kClipMargin, s.width + kClipMargin, -kClipMargin, s.height + kClipMargin};
+  for (int side = 0; side < 4 && n > 0; side++) {
+    auto dist = [&](const P &q) {
+      double t = side < 2 ? q.x : q.y;
+      return side % 2 == 0 ? t - bound[side] : bound[side] - t;  // >= 0 inside
+    };
+    int m = 0;
+    for (int i = 0; i < n; i++) {
+      const P &q = poly[i], &r = poly[(i + 1) % n];
+      double dq = dist(q), dr = dist(r);
+      if (dq >= 0) next[m++] = q;
+      if ((dq >= 0) != (dr >= 0)) {
+        double t = dq / (dq - dr);
+        auto mix = [t](double u, double w) { return u + (w - u) * t; };
+        next[m++] = P{mix(q.x, r.x), mix(q.y, r.y), mix(q.r, r.r), mix(q.g, r.g),
+                      mix(q.b, r.b),  mix(q.a, r.a), mix(q.oow, r.oow)};
+      }
+    }
+    n = m;
+    std::copy(next, next + n, poly);
+  }
+  if (n < 3) return;
+  GrVertex fan[9] = {};
+  for (int i = 0; i < n; i++) {
+    const P &q = poly[i];
+    fan[i].x = float(q.x);
+    fan[i].y = float(q.y);
+    fan[i].r = float(q.r);
+    fan[i].g = float(q.g);
+    fan[i].b = float(q.b);
+    fan[i].a = float(q.a);
+    fan[i].oow = float(q.oow);
+  }
+  for (int i = 1; i + 1 < n; i++) drawExact(s, p, &fan[0], &fan[i], &fan[i + 1]);
+}
+
+void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a, const GrVertex &b,
+                    const GrVertex &c) {
+  if (s.width <= 0 || s.height <= 0 || !p.span) return;
+  if (!finiteVertex(a) || !finiteVertex(b) || !finiteVertex(c)) return;
+  if (withinExactLimit(a) && withinExactLimit(b) && withinExactLimit(c))
+    drawExact(s, p, &a, &b, &c);
+  else
+    drawClipped(s, p, a, b, c);
+}

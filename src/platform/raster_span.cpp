@@ -1,0 +1,237 @@
+// The span loops: for each pixel of a row, depth test and write, Gouraud
+// colour, fog, blend. One plain loop handles every state combination; the
+// vector loops are specialised at compile time for the combinations the
+// program uses and must give exactly the pixels the plain loop gives.
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "raster_span.h"
+
+static bool depthPasses(int fn, int32_t d, int32_t old) {
+  switch (fn) {
+    case GR_CMP_NEVER: return false;
+    case GR_CMP_LESS: return d < old;
+    case GR_CMP_EQUAL: return d == old;
+    case GR_CMP_LEQUAL: return d <= old;
+    case GR_CMP_GREATER: return d > old;
+    case GR_CMP_NOTEQUAL: return d != old;
+    case GR_CMP_GEQUAL: return d >= old;
+    default: return true;
+  }
+}
+
+// A blend factor 0..255 for channel k (3 is alpha) of source s over
+// destination d.
+static int blendFactor(int code, int k, const int *s, const int *d) {
+  switch (code) {
+    case GR_BLEND_ZERO: return 0;
+    case GR_BLEND_SRC_ALPHA: return s[3];
+    case GR_BLEND_SRC_COLOR: return s[k];
+    case GR_BLEND_DST_ALPHA: return d[3];
+    case GR_BLEND_ONE: return 255;
+    case GR_BLEND_ONE_MINUS_SRC_ALPHA: return 255 - s[3];
+    default: return 0;
+  }
+}
+
+// Every state combination, one pixel at a time. The alpha test compares
+// against a reference value of 0 (the API has no call to change it); a
+// constant alpha source is opaque.
+static void spanGeneric(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y,
+                        int x0, int x1) {
+  const RasterStates &st = p.states;
+  const size_t row = size_t(s.height - 1 - y) * s.width;
+  uint32_t *cp = s.color.data() + row;
+  int32_t *dp = s.depth.data() + row;
+  const bool depthOn = st.depthMode != GR_DEPTHBUFFER_DISABLE;
+  const uint32_t dy = uint32_t(y - pl.ay);
+  uint32_t crow[4];
+  for (int k = 0; k < 4; k++) crow[k] = pl.c[k] + pl.cy[k] * dy;
+  const float orow = pl.o + pl.oy * float(y - pl.ay);
+  const int fogc[3] = {int(st.fogColor & 255), int((st.fogColor >> 8) & 255),
+                       int((st.fogColor >> 16) & 255)};
+  for (int x = x0; x < x1; x++) {
+    float oow = orow + pl.ox * float(x - pl.ax);
+    int32_t bits;
+    std::memcpy(&bits, &oow, 4);
+    int32_t d = rasterDepthOfBits(bits);
+    if (depthOn && !depthPasses(st.depthFunction, d, dp[x])) continue;
+    int src[4];
+    const uint32_t dx = uint32_t(x - pl.ax);
+    for (int k = 0; k < 4; k++) src[k] = std::clamp(int32_t(crow[k] + pl.cx[k] * dx) >> 16, 0, 255);
+    if (st.alphaSource != GR_ALPHASOURCE_ITERATED_ALPHA) src[3] = 255;
+    if (!depthPasses(st.alphaTest, src[3], 0)) continue;
+    if (depthOn && st.depthMask) dp[x] = d;
+    int f = 0;
+    if (st.fogMode == GR_FOG_WITH_TABLE) f = int(p.fogWeights[rasterFogIndex(d)] & 0xFFFF);
+    if (st.fogMode == GR_FOG_WITH_ITERATED_ALPHA) f = src[3];
+    if (f)
+      for (int k = 0; k < 3; k++) src[k] = rasterDiv255(src[k] * (255 - f) + fogc[k] * f);
+    const uint32_t old = cp[x];
+    const int dst[4] = {int(old & 255), int((old >> 8) & 255), int((old >> 16) & 255), int(old >> 24)};
+    uint32_t out = 0;
+    for (int k = 3; k >= 0; k--) {
+      int sf = blendFactor(k < 3 ? st.blendRgbSrc : st.blendAlphaSrc, k, src, dst);
+      int df = blendFactor(k < 3 ? st.blendRgbDst : st.blendAlphaDst, k, src, dst);
+      int v = std::min(255, rasterDiv255(src[k] * sf + dst[k] * df));
+      out = out << 8 | uint32_t(v);
+    }
+    cp[x] = out;
+  }
+}
+
+// Four pixels at a time with SSE2, for alpha from the vertices, no alpha
+// test and either no blending or src * alpha + dst * (1 - alpha) with
+// alpha written as is. DEPTH_FN is the depth compare (GR_CMP_ALWAYS with
+// no write when depth buffering is off).
+//
+// Pixels are 16-bit lanes B, G, R, A, two to a register, so fog and blend
+// are a few multiplies per pair. Lanes outside [x0, x1) are computed and
+// written back unchanged; the surfaces' padding covers a group that runs
+// past the last pixel.
+template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
+static void spanSse2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y, int x0,
+                     int x1) {
+  const size_t row = size_t(s.height - 1 - y) * s.width;
+  uint32_t *cp = s.color.data() + row;
+  int32_t *dp = s.depth.data() + row;
+  int xg = x0 & ~3;
+
+  const uint32_t dy = uint32_t(y - pl.ay), dx = uint32_t(xg - pl.ax);
+  __m128i c = _mm_setr_epi32(int(pl.c[0] + pl.cy[0] * dy + pl.cx[0] * dx),
+                             int(pl.c[1] + pl.cy[1] * dy + pl.cx[1] * dx),
+                             int(pl.c[2] + pl.cy[2] * dy + pl.cx[2] * dx),
+                             int(pl.c[3] + pl.cy[3] * dy + pl.cx[3] * dx));
+  const __m128i step1 = _mm_setr_epi32(int(pl.cx[0]), int(pl.cx[1]), int(pl.cx[2]), int(pl.cx[3]));
+  const __m128i step2 = _mm_add_epi32(step1, step1);
+  const __m128i step3 = _mm_add_epi32(step2, step1);
+  const __m128i step4 = _mm_add_epi32(step2, step2);
+
+  const __m128 orow = _mm_set1_ps(pl.o + pl.oy * float(y - pl.ay));
+  const __m128 ox = _mm_set1_ps(pl.ox);
+  const float fx0 = float(xg - pl.ax);
+  __m128 fx = _mm_setr_ps(fx0, fx0 + 1.0f, fx0 + 2.0f, fx0 + 3.0f);
+  const __m128 four = _mm_set1_ps(4.0f);
+
+  __m128i lane = _mm_setr_epi32(xg, xg + 1, xg + 2, xg + 3);
+  const __m128i lo = _mm_set1_epi32(x0 - 1), hi = _mm_set1_epi32(x1);
+  const __m128i lane4 = _mm_set1_epi32(4);
+
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i v255 = _mm_set1_epi16(255), v128 = _mm_set1_epi16(128);
+  const __m128i depthBase = _mm_set1_epi32(0x7F800000);
+  const __m128i fogBase = _mm_set1_epi32(0x40000000), fogMax = _mm_set1_epi32(63 << 21);
+  const __m128i fogColor = _mm_set1_epi64x(int64_t(p.fogColor16));
+  const __m128i rgbMask = _mm_set1_epi64x(0x0000FFFFFFFFFFFFll);
+  const __m128i alphaOne = _mm_set1_epi64x(int64_t(uint64_t(255) << 48));
+  const uint64_t *fogW = p.fogWeights;
+
+  // (a * wa + b * wb) / 255 rounded, in 16-bit lanes; wa + wb = 255.
+  auto mix = [&](__m128i a, __m128i wa, __m128i b, __m128i wb) {
+    __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)), v128);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+
+  for (; xg < x1; xg += 4, c = _mm_add_epi32(c, step4), fx = _mm_add_ps(fx, four),
+                  lane = _mm_add_epi32(lane, lane4)) {
+    __m128i m = _mm_and_si128(_mm_cmpgt_epi32(lane, lo), _mm_cmplt_epi32(lane, hi));
+    __m128i bits = _mm_castps_si128(_mm_add_ps(orow, _mm_mul_ps(ox, fx)));
+    bits = _mm_andnot_si128(_mm_srai_epi32(bits, 31), bits);
+    const __m128i d = _mm_sub_epi32(depthBase, bits);
+
+    __m128i oldDepth = zero;
+    if (DEPTH_FN != GR_CMP_ALWAYS || DEPTH_WRITE)
+      oldDepth = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dp + xg));
+    switch (DEPTH_FN) {
+      case GR_CMP_NEVER: m = zero; break;
+      case GR_CMP_LESS: m = _mm_and_si128(m, _mm_cmplt_epi32(d, oldDepth)); break;
+      case GR_CMP_EQUAL: m = _mm_and_si128(m, _mm_cmpeq_epi32(d, oldDepth)); break;
+      case GR_CMP_LEQUAL: m = _mm_andnot_si128(_mm_cmpgt_epi32(d, oldDepth), m); break;
+      case GR_CMP_GREATER: m = _mm_and_si128(m, _mm_cmpgt_epi32(d, oldDepth)); break;
+      case GR_CMP_NOTEQUAL: m = _mm_andnot_si128(_mm_cmpeq_epi32(d, oldDepth), m); break;
+      case GR_CMP_GEQUAL: m = _mm_andnot_si128(_mm_cmplt_epi32(d, oldDepth), m); break;
+      default: break;
+    }
+    if (_mm_movemask_epi8(m) == 0) continue;
+    if (DEPTH_WRITE)
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(dp + xg),
+                       _mm_or_si128(_mm_and_si128(m, d), _mm_andnot_si128(m, oldDepth)));
+
+    // Colour: 16.16 channels to 0..255 in 16-bit lanes, two pixels a register.
+    __m128i s01 = _mm_packs_epi32(_mm_srai_epi32(c, 16), _mm_srai_epi32(_mm_add_epi32(c, step1), 16));
+    __m128i s23 = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(c, step2), 16),
+                                  _mm_srai_epi32(_mm_add_epi32(c, step3), 16));
+    s01 = _mm_min_epi16(_mm_max_epi16(s01, zero), v255);
+    s23 = _mm_min_epi16(_mm_max_epi16(s23, zero), v255);
+
+    if (FOG) {
+      __m128i pos = _mm_sub_epi32(d, fogBase);
+      pos = _mm_andnot_si128(_mm_srai_epi32(pos, 31), pos);
+      __m128i over = _mm_cmpgt_epi32(pos, fogMax);
+      pos = _mm_or_si128(_mm_and_si128(over, fogMax), _mm_andnot_si128(over, pos));
+      const __m128i idx = _mm_srli_epi32(pos, kFogLutShift);
+      const __m128i f01 = _mm_set_epi64x(int64_t(fogW[_mm_extract_epi16(idx, 2)]),
+                                         int64_t(fogW[_mm_cvtsi128_si32(idx)]));
+      const __m128i f23 = _mm_set_epi64x(int64_t(fogW[_mm_extract_epi16(idx, 6)]),
+                                         int64_t(fogW[_mm_extract_epi16(idx, 4)]));
+      s01 = mix(s01, _mm_sub_epi16(v255, f01), fogColor, f01);
+      s23 = mix(s23, _mm_sub_epi16(v255, f23), fogColor, f23);
+    }
+
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cp + xg));
+    if (BLEND) {
+      const __m128i d01 = _mm_unpacklo_epi8(dst, zero), d23 = _mm_unpackhi_epi8(dst, zero);
+      __m128i a01 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s01, 0xFF), 0xFF);
+      __m128i a23 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s23, 0xFF), 0xFF);
+      a01 = _mm_or_si128(_mm_and_si128(a01, rgbMask), alphaOne);
+      a23 = _mm_or_si128(_mm_and_si128(a23, rgbMask), alphaOne);
+      s01 = mix(s01, a01, d01, _mm_sub_epi16(v255, a01));
+      s23 = mix(s23, a23, d23, _mm_sub_epi16(v255, a23));
+    }
+    const __m128i out = _mm_packus_epi16(s01, s23);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(cp + xg),
+                     _mm_or_si128(_mm_and_si128(m, out), _mm_andnot_si128(m, dst)));
+  }
+}
+
+// The SSE2 loops for depth compare FN, by (write, fog, blend).
+template <int FN>
+static RasterSpanFn pickSse2(bool write, bool fog, bool blend) {
+  static const RasterSpanFn table[8] = {
+      spanSse2<FN, false, false, false>, spanSse2<FN, false, false, true>,
+      spanSse2<FN, false, true, false>,  spanSse2<FN, false, true, true>,
+      spanSse2<FN, true, false, false>,  spanSse2<FN, true, false, true>,
+      spanSse2<FN, true, true, false>,   spanSse2<FN, true, true, true>};
+  return table[(write ? 4 : 0) + (fog ? 2 : 0) + (blend ? 1 : 0)];
+}
+
+RasterSpanFn rasterPickSpan(const RasterStates &st, bool generic, const char **name) {
+  const bool noBlend = st.blendRgbSrc == GR_BLEND_ONE && st.blendRgbDst == GR_BLEND_ZERO;
+  const bool alphaBlend =
+      st.blendRgbSrc == GR_BLEND_SRC_ALPHA && st.blendRgbDst == GR_BLEND_ONE_MINUS_SRC_ALPHA;
+  const bool vectorOk = !generic && st.alphaSource == GR_ALPHASOURCE_ITERATED_ALPHA &&
+                        st.alphaTest == GR_CMP_ALWAYS && (noBlend || alphaBlend) &&
+                        st.blendAlphaSrc == GR_BLEND_ONE && st.blendAlphaDst == GR_BLEND_ZERO &&
+                        (st.fogMode == GR_FOG_DISABLE || st.fogMode == GR_FOG_WITH_TABLE);
+  if (!vectorOk) {
+    *name = "generic";
+    return spanGeneric;
+  }
+  const bool depthOn = st.depthMode != GR_DEPTHBUFFER_DISABLE;
+  const int fn = depthOn ? st.depthFunction : GR_CMP_ALWAYS;
+  const bool write = depthOn && st.depthMask;
+  const bool fog = st.fogMode == GR_FOG_WITH_TABLE;
+  *name = "sse2";
+  switch (fn) {
+    case GR_CMP_NEVER: return pickSse2<GR_CMP_NEVER>(write, fog, alphaBlend);
+    case GR_CMP_LESS: return pickSse2<GR_CMP_LESS>(write, fog, alphaBlend);
+    case GR_CMP_EQUAL: return pickSse2<GR_CMP_EQUAL>(write, fog, alphaBlend);
+    case GR_CMP_LEQUAL: return pickSse2<GR_CMP_LEQUAL>(write, fog, alphaBlend);
+    case GR_CMP_GREATER: return pickSse2<GR_CMP_GREATER>(write, fog, alphaBlend);
+    case GR_CMP_NOTEQUAL: return pickSse2<GR_CMP_NOTEQUAL>(write, fog, alphaBlend);
+    case GR_CMP_GEQUAL: return pickSse2<GR_CMP_GEQUAL>(write, fog, alphaBlend);
+    default: return pickSse2<GR_CMP_ALWAYS>(write, fog, alphaBlend);
+  }
+}
