@@ -194,7 +194,12 @@ static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex 
 
 // Beyond the exact range: cut the triangle to a box around the surface
 // in double precision (attributes follow linearly on the screen, as they
-// are interpolated), then draw the pieces as a fan.
+// are interpolated), then draw the pieces as a fan. The cut points are
+// rounded to 1/32 pixel far from the screen, so the edges on the screen
+// stay within a small fraction of a pixel of the exact ones for
+// coordinates up to about 1e12; beyond that (which no projection of the
+// program makes) the triangle is still drawn inside the surface only,
+// but its edges are as good as a double's precision at that size.
 static void drawClipped(RasterSurface &s, const RasterPipeline &p, const GrVertex &a, const GrVertex &b,
                         const GrVertex &c) {
   struct P {
@@ -215,10 +220,13 @@ static void drawClipped(RasterSurface &s, const RasterPipeline &p, const GrVerte
       double dq = dist(q), dr = dist(r);
       if (dq >= 0) next[m++] = q;
       if ((dq >= 0) != (dr >= 0)) {
-        double t = dq / (dq - dr);
+        // From the end inside, whose coordinates are the smaller ones.
+        const P &in = dq >= 0 ? q : r, &out = dq >= 0 ? r : q;
+        double din = dq >= 0 ? dq : dr, dout = dq >= 0 ? dr : dq;
+        double t = din / (din - dout);
         auto mix = [t](double u, double w) { return u + (w - u) * t; };
-        next[m++] = P{mix(q.x, r.x), mix(q.y, r.y), mix(q.r, r.r), mix(q.g, r.g),
-                      mix(q.b, r.b),  mix(q.a, r.a), mix(q.oow, r.oow)};
+        next[m++] = P{mix(in.x, out.x), mix(in.y, out.y), mix(in.r, out.r), mix(in.g, out.g),
+                      mix(in.b, out.b), mix(in.a, out.a), mix(in.oow, out.oow)};
       }
     }
     n = m;
