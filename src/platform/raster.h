@@ -47,11 +47,13 @@ constexpr int kFogLutShift = 15;
 constexpr int kFogLutSize = (63 << (21 - kFogLutShift)) + 1;
 
 struct RasterPipeline;
-// Draws the pixels x0 <= x < x1 of row y (counted from the bottom) of one
-// triangle; the planes of its attributes are in `planes`.
 struct RasterPlanes;
+// Draws the pixels of one triangle: for each of `rows` rows from y0 up
+// (rows counted from the bottom), the pixels spans[2i] <= x < spans[2i+1]
+// (empty when the first is not below the second). The planes of its
+// attributes are in `planes`.
 typedef void (*RasterSpanFn)(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &planes,
-                             int y, int x0, int x1);
+                             int y0, int rows, const int32_t *spans);
 
 // The states compiled for drawing: the inner loop for the combination in
 // force and the tables derived from the states.

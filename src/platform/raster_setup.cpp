@@ -7,6 +7,8 @@
 // left). The edge functions are exact 64-bit integers, so two triangles
 // sharing an edge evaluate it with opposite signs and exactly one of them
 // owns each pixel centre on it, whichever their winding.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +30,9 @@ static const float kColorLimit = 30000.0f;
 // as can be drawn, the largest means w = 1/65536.
 static const float kOowLimit = 65536.0f;
 
+// Rows one triangle can cover; taller surfaces are refused.
+static const int kMaxRows = 4096;
+
 static bool finiteVertex(const GrVertex &v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.oow) && std::isfinite(v.r) &&
          std::isfinite(v.g) && std::isfinite(v.b) && std::isfinite(v.a);
@@ -37,12 +42,17 @@ static bool withinExactLimit(const GrVertex &v) {
   return std::fabs(v.x) <= kExactLimit && std::fabs(v.y) <= kExactLimit;
 }
 
+// A coordinate in 1/16 pixel, rounded to nearest (even on ties), as the
+// processor's conversion does in its default rounding mode.
+static inline int64_t toSixteenths(float v) { return _mm_cvtss_si64(_mm_set_ss(v * 16.0f)); }
+
 // Floor division by d > 0: n = q*d + r with 0 <= r < d. Through a double
-// divide while n is exact in a double (one correction step covers its
-// rounding), else through the integer divide.
+// divide while n is exact in a double (the truncated quotient is then
+// within one of the floor, and one correction step fixes it), else
+// through the integer divide.
 static inline void floorDiv(int64_t n, int64_t d, int64_t &q, int64_t &r) {
   if (n > -(int64_t(1) << 52) && n < (int64_t(1) << 52)) {
-    q = int64_t(std::floor(double(n) / double(d)));
+    q = int64_t(double(n) / double(d));
   } else {
     q = n / d;
     if (n % d != 0 && n < 0) q--;
@@ -78,7 +88,7 @@ struct EdgeWalk {
 // pixel is small.
 static uint32_t fixedMod32(double v) {
   v *= 65536.0;
-  if (std::fabs(v) < 4.0e18) return uint32_t(uint64_t(int64_t(std::llrint(v))));
+  if (std::fabs(v) < 4.0e18) return uint32_t(uint64_t(_mm_cvtsd_si64(_mm_set_sd(v))));
   double m = std::fmod(std::nearbyint(v), 4294967296.0);
   if (m < 0) m += 4294967296.0;
   return uint32_t(m);
@@ -86,8 +96,8 @@ static uint32_t fixedMod32(double v) {
 
 static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex *v0, const GrVertex *v1,
                       const GrVertex *v2) {
-  int64_t X[3] = {std::llrint(v0->x * 16.0f), std::llrint(v1->x * 16.0f), std::llrint(v2->x * 16.0f)};
-  int64_t Y[3] = {std::llrint(v0->y * 16.0f), std::llrint(v1->y * 16.0f), std::llrint(v2->y * 16.0f)};
+  int64_t X[3] = {toSixteenths(v0->x), toSixteenths(v1->x), toSixteenths(v2->x)};
+  int64_t Y[3] = {toSixteenths(v0->y), toSixteenths(v1->y), toSixteenths(v2->y)};
   int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
   if (area == 0) return;
   const GrVertex *v[3] = {v0, v1, v2};
@@ -181,15 +191,21 @@ static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex 
     pl.oy = float(gy);
   }
 
-  for (int64_t y = ylo; y <= yhi; y++) {
-    int64_t l = std::max({xlo, -left[0].q, -left[1].q});
-    int64_t r = std::min({xhi + 1, right[0].q + 1, right[1].q + 1});
-    if (l < r) p.span(p, s, pl, int(y), int(l), int(r));
+  // The spans of every row, then one call to the span loop for them all.
+  int32_t spans[2 * kMaxRows];
+  const int rows = int(yhi - ylo + 1);
+  for (int i = 0; i < rows; i++) {
+    // Both limited to [xlo, xhi + 1], the first never above the second.
+    int64_t r = std::max(xlo, std::min({xhi + 1, right[0].q + 1, right[1].q + 1}));
+    int64_t l = std::min(r, std::max({xlo, -left[0].q, -left[1].q}));
+    spans[2 * i] = int32_t(l);
+    spans[2 * i + 1] = int32_t(r);
     left[0].step();
     left[1].step();
     right[0].step();
     right[1].step();
   }
+  p.span(p, s, pl, int(ylo), rows, spans);
 }
 
 // Beyond the exact range: cut the triangle to a box around the surface
@@ -249,7 +265,7 @@ static void drawClipped(RasterSurface &s, const RasterPipeline &p, const GrVerte
 
 void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a, const GrVertex &b,
                     const GrVertex &c) {
-  if (s.width <= 0 || s.height <= 0 || !p.span) return;
+  if (s.width <= 0 || s.height <= 0 || s.height > kMaxRows || !p.span) return;
   if (!finiteVertex(a) || !finiteVertex(b) || !finiteVertex(c)) return;
   if (withinExactLimit(a) && withinExactLimit(b) && withinExactLimit(c))
     drawExact(s, p, &a, &b, &c);

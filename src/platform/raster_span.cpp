@@ -39,8 +39,8 @@ static int blendFactor(int code, int k, const int *s, const int *d) {
 // Every state combination, one pixel at a time. The alpha test compares
 // against a reference value of 0 (the API has no call to change it); a
 // constant alpha source is opaque.
-static void spanGeneric(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y,
-                        int x0, int x1) {
+static void genericRow(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y,
+                       int x0, int x1) {
   const RasterStates &st = p.states;
   const size_t row = size_t(s.height - 1 - y) * s.width;
   uint32_t *cp = s.color.data() + row;
@@ -82,47 +82,50 @@ static void spanGeneric(const RasterPipeline &p, RasterSurface &s, const RasterP
   }
 }
 
+static void spanGeneric(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y0,
+                        int rows, const int32_t *spans) {
+  for (int i = 0; i < rows; i++) genericRow(p, s, pl, y0 + i, spans[2 * i], spans[2 * i + 1]);
+}
+
+// Lanes of v times k, modulo 2^32 (SSE2 has no 32-bit lane multiply).
+static inline __m128i mulLanes(__m128i v, uint32_t k) {
+  const __m128i kk = _mm_set1_epi32(int(k));
+  const __m128i even = _mm_mul_epu32(v, kk), odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), kk);
+  return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                            _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
 // Four pixels at a time with SSE2, for alpha from the vertices, no alpha
 // test and either no blending or src * alpha + dst * (1 - alpha) with
 // alpha written as is. DEPTH_FN is the depth compare (GR_CMP_ALWAYS with
 // no write when depth buffering is off).
 //
-// Pixels are 16-bit lanes B, G, R, A, two to a register, so fog and blend
-// are a few multiplies per pair. Lanes outside [x0, x1) are computed and
-// written back unchanged; the surfaces' padding covers a group that runs
-// past the last pixel.
+// Each row is walked in groups of four from its first pixel. Pixels are
+// 16-bit lanes B, G, R, A, two to a register, so fog and blend are a few
+// multiplies per pair. Lanes past the span's end are computed and written
+// back unchanged; the surfaces' padding covers a group that runs past the
+// last pixel.
 template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
-static void spanSse2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y, int x0,
-                     int x1) {
-  const size_t row = size_t(s.height - 1 - y) * s.width;
-  uint32_t *cp = s.color.data() + row;
-  int32_t *dp = s.depth.data() + row;
-  int xg = x0 & ~3;
-
-  const uint32_t dy = uint32_t(y - pl.ay), dx = uint32_t(xg - pl.ax);
-  __m128i c = _mm_setr_epi32(int(pl.c[0] + pl.cy[0] * dy + pl.cx[0] * dx),
-                             int(pl.c[1] + pl.cy[1] * dy + pl.cx[1] * dx),
-                             int(pl.c[2] + pl.cy[2] * dy + pl.cx[2] * dx),
-                             int(pl.c[3] + pl.cy[3] * dy + pl.cx[3] * dx));
+static void spanSse2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y0, int rows,
+                     const int32_t *spans) {
   const __m128i step1 = _mm_setr_epi32(int(pl.cx[0]), int(pl.cx[1]), int(pl.cx[2]), int(pl.cx[3]));
   const __m128i step2 = _mm_add_epi32(step1, step1);
   const __m128i step3 = _mm_add_epi32(step2, step1);
   const __m128i step4 = _mm_add_epi32(step2, step2);
+  const __m128i rowStep = _mm_setr_epi32(int(pl.cy[0]), int(pl.cy[1]), int(pl.cy[2]), int(pl.cy[3]));
+  const uint32_t dy0 = uint32_t(y0 - pl.ay);
+  __m128i cRow = _mm_setr_epi32(int(pl.c[0] + pl.cy[0] * dy0), int(pl.c[1] + pl.cy[1] * dy0),
+                                int(pl.c[2] + pl.cy[2] * dy0), int(pl.c[3] + pl.cy[3] * dy0));
 
-  const __m128 orow = _mm_set1_ps(pl.o + pl.oy * float(y - pl.ay));
   const __m128 ox = _mm_set1_ps(pl.ox);
-  const float fx0 = float(xg - pl.ax);
-  __m128 fx = _mm_setr_ps(fx0, fx0 + 1.0f, fx0 + 2.0f, fx0 + 3.0f);
-  const __m128 four = _mm_set1_ps(4.0f);
-
-  __m128i lane = _mm_setr_epi32(xg, xg + 1, xg + 2, xg + 3);
-  const __m128i lo = _mm_set1_epi32(x0 - 1), hi = _mm_set1_epi32(x1);
-  const __m128i lane4 = _mm_set1_epi32(4);
+  const __m128 four = _mm_set1_ps(4.0f), lanesF = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+  const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3), lane4 = _mm_set1_epi32(4);
 
   const __m128i zero = _mm_setzero_si128();
   const __m128i v255 = _mm_set1_epi16(255), v128 = _mm_set1_epi16(128);
   const __m128i depthBase = _mm_set1_epi32(0x7F800000);
-  const __m128i fogBase = _mm_set1_epi32(0x40000000), fogMax = _mm_set1_epi32(63 << 21);
+  const __m128i fogBase = _mm_set1_epi32(0x40000000 >> kFogLutShift);
+  const __m128i fogLast = _mm_set1_epi32(kFogLutSize - 1);
   const __m128i fogColor = _mm_set1_epi64x(int64_t(p.fogColor16));
   const __m128i rgbMask = _mm_set1_epi64x(0x0000FFFFFFFFFFFFll);
   const __m128i alphaOne = _mm_set1_epi64x(int64_t(uint64_t(255) << 48));
@@ -134,65 +137,77 @@ static void spanSse2(const RasterPipeline &p, RasterSurface &s, const RasterPlan
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
   };
 
-  for (; xg < x1; xg += 4, c = _mm_add_epi32(c, step4), fx = _mm_add_ps(fx, four),
-                  lane = _mm_add_epi32(lane, lane4)) {
-    __m128i m = _mm_and_si128(_mm_cmpgt_epi32(lane, lo), _mm_cmplt_epi32(lane, hi));
-    __m128i bits = _mm_castps_si128(_mm_add_ps(orow, _mm_mul_ps(ox, fx)));
-    bits = _mm_andnot_si128(_mm_srai_epi32(bits, 31), bits);
-    const __m128i d = _mm_sub_epi32(depthBase, bits);
+  for (int i = 0; i < rows; i++, cRow = _mm_add_epi32(cRow, rowStep)) {
+    const int x0 = spans[2 * i], x1 = spans[2 * i + 1];
+    if (x0 >= x1) continue;
+    const int y = y0 + i;
+    const size_t row = size_t(s.height - 1 - y) * s.width;
+    uint32_t *cp = s.color.data() + row;
+    int32_t *dp = s.depth.data() + row;
+    __m128i c = _mm_add_epi32(cRow, mulLanes(step1, uint32_t(x0 - pl.ax)));
+    const __m128 orow = _mm_set1_ps(pl.o + pl.oy * float(y - pl.ay));
+    __m128 fx = _mm_add_ps(_mm_set1_ps(float(x0 - pl.ax)), lanesF);
+    __m128i left = _mm_set1_epi32(x1 - x0);  // pixels from this group's first to the span's end
 
-    __m128i oldDepth = zero;
-    if (DEPTH_FN != GR_CMP_ALWAYS || DEPTH_WRITE)
-      oldDepth = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dp + xg));
-    switch (DEPTH_FN) {
-      case GR_CMP_NEVER: m = zero; break;
-      case GR_CMP_LESS: m = _mm_and_si128(m, _mm_cmplt_epi32(d, oldDepth)); break;
-      case GR_CMP_EQUAL: m = _mm_and_si128(m, _mm_cmpeq_epi32(d, oldDepth)); break;
-      case GR_CMP_LEQUAL: m = _mm_andnot_si128(_mm_cmpgt_epi32(d, oldDepth), m); break;
-      case GR_CMP_GREATER: m = _mm_and_si128(m, _mm_cmpgt_epi32(d, oldDepth)); break;
-      case GR_CMP_NOTEQUAL: m = _mm_andnot_si128(_mm_cmpeq_epi32(d, oldDepth), m); break;
-      case GR_CMP_GEQUAL: m = _mm_andnot_si128(_mm_cmplt_epi32(d, oldDepth), m); break;
-      default: break;
+    for (int x = x0; x < x1; x += 4, c = _mm_add_epi32(c, step4), fx = _mm_add_ps(fx, four),
+             left = _mm_sub_epi32(left, lane4)) {
+      __m128i m = _mm_cmpgt_epi32(left, lanes);
+      __m128i bits = _mm_castps_si128(_mm_add_ps(orow, _mm_mul_ps(ox, fx)));
+      bits = _mm_andnot_si128(_mm_srai_epi32(bits, 31), bits);
+      const __m128i d = _mm_sub_epi32(depthBase, bits);
+
+      __m128i oldDepth = zero;
+      if (DEPTH_FN != GR_CMP_ALWAYS || DEPTH_WRITE)
+        oldDepth = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dp + x));
+      switch (DEPTH_FN) {
+        case GR_CMP_NEVER: m = zero; break;
+        case GR_CMP_LESS: m = _mm_and_si128(m, _mm_cmplt_epi32(d, oldDepth)); break;
+        case GR_CMP_EQUAL: m = _mm_and_si128(m, _mm_cmpeq_epi32(d, oldDepth)); break;
+        case GR_CMP_LEQUAL: m = _mm_andnot_si128(_mm_cmpgt_epi32(d, oldDepth), m); break;
+        case GR_CMP_GREATER: m = _mm_and_si128(m, _mm_cmpgt_epi32(d, oldDepth)); break;
+        case GR_CMP_NOTEQUAL: m = _mm_andnot_si128(_mm_cmpeq_epi32(d, oldDepth), m); break;
+        case GR_CMP_GEQUAL: m = _mm_andnot_si128(_mm_cmplt_epi32(d, oldDepth), m); break;
+        default: break;
+      }
+      if (_mm_movemask_epi8(m) == 0) continue;
+      if (DEPTH_WRITE)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dp + x),
+                         _mm_or_si128(_mm_and_si128(m, d), _mm_andnot_si128(m, oldDepth)));
+
+      // Colour: 16.16 channels to 0..255 in 16-bit lanes, two pixels a register.
+      __m128i s01 = _mm_packs_epi32(_mm_srai_epi32(c, 16), _mm_srai_epi32(_mm_add_epi32(c, step1), 16));
+      __m128i s23 = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(c, step2), 16),
+                                    _mm_srai_epi32(_mm_add_epi32(c, step3), 16));
+      s01 = _mm_min_epi16(_mm_max_epi16(s01, zero), v255);
+      s23 = _mm_min_epi16(_mm_max_epi16(s23, zero), v255);
+
+      if (FOG) {
+        // (d >> 15) - 32768 clamped to the table, in the low 16 bits of
+        // each lane: the same index as rasterFogIndex.
+        __m128i idx = _mm_subs_epu16(_mm_srli_epi32(d, kFogLutShift), fogBase);
+        idx = _mm_min_epi16(idx, fogLast);
+        const __m128i f01 = _mm_set_epi64x(int64_t(fogW[_mm_extract_epi16(idx, 2)]),
+                                           int64_t(fogW[_mm_extract_epi16(idx, 0)]));
+        const __m128i f23 = _mm_set_epi64x(int64_t(fogW[_mm_extract_epi16(idx, 6)]),
+                                           int64_t(fogW[_mm_extract_epi16(idx, 4)]));
+        s01 = mix(s01, _mm_sub_epi16(v255, f01), fogColor, f01);
+        s23 = mix(s23, _mm_sub_epi16(v255, f23), fogColor, f23);
+      }
+
+      const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cp + x));
+      if (BLEND) {
+        const __m128i d01 = _mm_unpacklo_epi8(dst, zero), d23 = _mm_unpackhi_epi8(dst, zero);
+        __m128i a01 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s01, 0xFF), 0xFF);
+        __m128i a23 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s23, 0xFF), 0xFF);
+        a01 = _mm_or_si128(_mm_and_si128(a01, rgbMask), alphaOne);
+        a23 = _mm_or_si128(_mm_and_si128(a23, rgbMask), alphaOne);
+        s01 = mix(s01, a01, d01, _mm_sub_epi16(v255, a01));
+        s23 = mix(s23, a23, d23, _mm_sub_epi16(v255, a23));
+      }
+      const __m128i out = _mm_packus_epi16(s01, s23);
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(cp + x),
+                       _mm_or_si128(_mm_and_si128(m, out), _mm_andnot_si128(m, dst)));
     }
-    if (_mm_movemask_epi8(m) == 0) continue;
-    if (DEPTH_WRITE)
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(dp + xg),
-                       _mm_or_si128(_mm_and_si128(m, d), _mm_andnot_si128(m, oldDepth)));
-
-    // Colour: 16.16 channels to 0..255 in 16-bit lanes, two pixels a register.
-    __m128i s01 = _mm_packs_epi32(_mm_srai_epi32(c, 16), _mm_srai_epi32(_mm_add_epi32(c, step1), 16));
-    __m128i s23 = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(c, step2), 16),
-                                  _mm_srai_epi32(_mm_add_epi32(c, step3), 16));
-    s01 = _mm_min_epi16(_mm_max_epi16(s01, zero), v255);
-    s23 = _mm_min_epi16(_mm_max_epi16(s23, zero), v255);
-
-    if (FOG) {
-      __m128i pos = _mm_sub_epi32(d, fogBase);
-      pos = _mm_andnot_si128(_mm_srai_epi32(pos, 31), pos);
-      __m128i over = _mm_cmpgt_epi32(pos, fogMax);
-      pos = _mm_or_si128(_mm_and_si128(over, fogMax), _mm_andnot_si128(over, pos));
-      const __m128i idx = _mm_srli_epi32(pos, kFogLutShift);
-      const __m128i f01 = _mm_set_epi64x(int64_t(fogW[_mm_extract_epi16(idx, 2)]),
-                                         int64_t(fogW[_mm_cvtsi128_si32(idx)]));
-      const __m128i f23 = _mm_set_epi64x(int64_t(fogW[_mm_extract_epi16(idx, 6)]),
-                                         int64_t(fogW[_mm_extract_epi16(idx, 4)]));
-      s01 = mix(s01, _mm_sub_epi16(v255, f01), fogColor, f01);
-      s23 = mix(s23, _mm_sub_epi16(v255, f23), fogColor, f23);
-    }
-
-    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cp + xg));
-    if (BLEND) {
-      const __m128i d01 = _mm_unpacklo_epi8(dst, zero), d23 = _mm_unpackhi_epi8(dst, zero);
-      __m128i a01 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s01, 0xFF), 0xFF);
-      __m128i a23 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s23, 0xFF), 0xFF);
-      a01 = _mm_or_si128(_mm_and_si128(a01, rgbMask), alphaOne);
-      a23 = _mm_or_si128(_mm_and_si128(a23, rgbMask), alphaOne);
-      s01 = mix(s01, a01, d01, _mm_sub_epi16(v255, a01));
-      s23 = mix(s23, a23, d23, _mm_sub_epi16(v255, a23));
-    }
-    const __m128i out = _mm_packus_epi16(s01, s23);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(cp + xg),
-                     _mm_or_si128(_mm_and_si128(m, out), _mm_andnot_si128(m, dst)));
   }
 }
 
