@@ -17,7 +17,8 @@ struct Stream {
   size_t triangles() const { return verts.size() / 3; }
 };
 
-// small: 20,000 random triangles covering 5 to 30 pixels each.
+// small: 20,000 random mesh-like triangles (no slivers) covering 5 to 30
+// pixels each.
 // fill: 2,000 triangles of about 770 pixels (5x overdraw), far to near so
 // that every fragment passes the depth test and is blended.
 // terrain: 32 x 32 patches of 4 x 4 quads in perspective from a low camera.

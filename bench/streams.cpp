@@ -47,15 +47,17 @@ static Stream smallStream() {
   std::mt19937 rng(1);
   auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
   while (s.triangles() < 20000) {
-    // A random shape around a random centre, scaled to a random area.
+    // A random mesh-like shape (corners a third of a turn apart, give or
+    // take 40 degrees, in random orientation and either winding) around a
+    // random centre, scaled to a random area.
     double cx = uni(20, 620), cy = uni(20, 460), px[3], py[3];
+    double turn = uni(0, 6.2831853), dir = uni(0, 1) < 0.5 ? 1 : -1;
     for (int i = 0; i < 3; i++) {
-      double t = uni(0, 6.2831853), r = uni(0.3, 1);
+      double t = turn + dir * (i * 2.0943951 + uni(-0.7, 0.7)), r = uni(0.6, 1);
       px[i] = std::cos(t) * r;
       py[i] = std::sin(t) * r;
     }
     double area = std::fabs((px[1] - px[0]) * (py[2] - py[0]) - (py[1] - py[0]) * (px[2] - px[0])) / 2;
-    if (area < 0.05) continue;
     double k = std::sqrt(uni(5, 30) / area);
     double w = uni(10, 20000);
     for (int i = 0; i < 3; i++)

@@ -30,9 +30,6 @@ static const float kColorLimit = 30000.0f;
 // as can be drawn, the largest means w = 1/65536.
 static const float kOowLimit = 65536.0f;
 
-// Rows one triangle can cover; taller surfaces are refused.
-static const int kMaxRows = 4096;
-
 static bool finiteVertex(const GrVertex &v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.oow) && std::isfinite(v.r) &&
          std::isfinite(v.g) && std::isfinite(v.b) && std::isfinite(v.a);
@@ -158,7 +155,7 @@ static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex 
 
   // Attribute planes, anchored at the first covered row and column of the
   // box so that the values the loops start from stay small.
-  const double det = double(area) / 256.0;
+  const double invDet = 256.0 / double(area);
   const double x0 = X[0] / 16.0, y0 = Y[0] / 16.0;
   const double e1x = X[1] / 16.0 - x0, e1y = Y[1] / 16.0 - y0;
   const double e2x = X[2] / 16.0 - x0, e2y = Y[2] / 16.0 - y0;
@@ -168,8 +165,8 @@ static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex 
   pl.ay = int(ylo);
   auto plane = [&](double a0, double a1, double a2, double &at, double &gx, double &gy) {
     double d1 = a1 - a0, d2 = a2 - a0;
-    gx = (d1 * e2y - d2 * e1y) / det;
-    gy = (d2 * e1x - d1 * e2x) / det;
+    gx = (d1 * e2y - d2 * e1y) * invDet;
+    gy = (d2 * e1x - d1 * e2x) * invDet;
     at = a0 + gx * ux + gy * uy;
   };
   auto color = [](float c) { return double(std::clamp(c, -kColorLimit, kColorLimit)); };
@@ -191,21 +188,24 @@ static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex 
     pl.oy = float(gy);
   }
 
-  // The spans of every row, then one call to the span loop for them all.
-  int32_t spans[2 * kMaxRows];
-  const int rows = int(yhi - ylo + 1);
-  for (int i = 0; i < rows; i++) {
-    // Both limited to [xlo, xhi + 1], the first never above the second.
-    int64_t r = std::max(xlo, std::min({xhi + 1, right[0].q + 1, right[1].q + 1}));
-    int64_t l = std::min(r, std::max({xlo, -left[0].q, -left[1].q}));
-    spans[2 * i] = int32_t(l);
-    spans[2 * i + 1] = int32_t(r);
-    left[0].step();
-    left[1].step();
-    right[0].step();
-    right[1].step();
+  // The spans of the rows, handed to the span loop a batch at a time.
+  const int kBatch = 64;
+  int32_t spans[2 * kBatch];
+  for (int64_t y = ylo; y <= yhi; y += kBatch) {
+    const int rows = int(std::min<int64_t>(kBatch, yhi - y + 1));
+    for (int i = 0; i < rows; i++) {
+      // Both limited to [xlo, xhi + 1], the first never above the second.
+      int64_t r = std::max(xlo, std::min({xhi + 1, right[0].q + 1, right[1].q + 1}));
+      int64_t l = std::min(r, std::max({xlo, -left[0].q, -left[1].q}));
+      spans[2 * i] = int32_t(l);
+      spans[2 * i + 1] = int32_t(r);
+      left[0].step();
+      left[1].step();
+      right[0].step();
+      right[1].step();
+    }
+    p.span(p, s, pl, int(y), rows, spans);
   }
-  p.span(p, s, pl, int(ylo), rows, spans);
 }
 
 // Beyond the exact range: cut the triangle to a box around the surface
@@ -265,7 +265,7 @@ static void drawClipped(RasterSurface &s, const RasterPipeline &p, const GrVerte
 
 void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a, const GrVertex &b,
                     const GrVertex &c) {
-  if (s.width <= 0 || s.height <= 0 || s.height > kMaxRows || !p.span) return;
+  if (s.width <= 0 || s.height <= 0 || !p.span) return;
   if (!finiteVertex(a) || !finiteVertex(b) || !finiteVertex(c)) return;
   if (withinExactLimit(a) && withinExactLimit(b) && withinExactLimit(c))
     drawExact(s, p, &a, &b, &c);
