@@ -241,8 +241,11 @@ static void drawClipped(RasterSurface &s, const RasterPipeline &p, const GrVerte
         double din = dq >= 0 ? dq : dr, dout = dq >= 0 ? dr : dq;
         double t = din / (din - dout);
         auto mix = [t](double u, double w) { return u + (w - u) * t; };
-        next[m++] = P{mix(in.x, out.x), mix(in.y, out.y), mix(in.r, out.r), mix(in.g, out.g),
-                      mix(in.b, out.b), mix(in.a, out.a), mix(in.oow, out.oow)};
+        P cut{mix(in.x, out.x), mix(in.y, out.y), mix(in.r, out.r), mix(in.g, out.g),
+              mix(in.b, out.b), mix(in.a, out.a), mix(in.oow, out.oow)};
+        // On the boundary by definition, whatever the rounding of huge values.
+        (side < 2 ? cut.x : cut.y) = bound[side];
+        next[m++] = cut;
       }
     }
     n = m;
@@ -252,8 +255,9 @@ static void drawClipped(RasterSurface &s, const RasterPipeline &p, const GrVerte
   GrVertex fan[9] = {};
   for (int i = 0; i < n; i++) {
     const P &q = poly[i];
-    fan[i].x = float(q.x);
-    fan[i].y = float(q.y);
+    // Inside the box up to rounding; held there so that set-up stays in range.
+    fan[i].x = float(std::clamp(q.x, bound[0], bound[1]));
+    fan[i].y = float(std::clamp(q.y, bound[2], bound[3]));
     fan[i].r = float(q.r);
     fan[i].g = float(q.g);
     fan[i].b = float(q.b);
