@@ -57,10 +57,10 @@ static void buildFog(RasterPipeline &p) {
   p.fogColor16 = uint64_t(fc & 255) | uint64_t((fc >> 8) & 255) << 16 | uint64_t((fc >> 16) & 255) << 32;
 }
 
-void rasterCompile(RasterPipeline &p, const RasterStates &st, bool generic) {
+void rasterCompile(RasterPipeline &p, const RasterStates &st, RasterLoops loops) {
   p.states = st;
   buildFog(p);
-  p.span = rasterPickSpan(st, generic, &p.spanName);
+  p.span = rasterPickSpan(st, loops, &p.spanName);
 }
 
 int rasterFogAmount(const RasterPipeline &p, float oow) {

@@ -60,15 +60,22 @@ typedef void (*RasterSpanFn)(const RasterPipeline &p, RasterSurface &s, const Ra
 struct RasterPipeline {
   RasterStates states;
   RasterSpanFn span = nullptr;
-  const char *spanName = "";                 // which inner loop, for tests and benchmarks
+  const char *spanName = "";                 // "avx2", "sse2" or "plain"
   uint64_t fogWeights[kFogLutSize] = {};      // f, f, f, 0 as 16-bit lanes (B, G, R, A)
   uint64_t fogColor16 = 0;                    // fog colour as 16-bit lanes B, G, R, 0
 };
 
-// Compiles states into a pipeline. `generic` forces the plain per-pixel
-// loop that handles every state combination (the reference the
-// specialised loops are tested against).
-void rasterCompile(RasterPipeline &p, const RasterStates &st, bool generic = false);
+// Which inner loops a pipeline may use: the fastest the processor runs
+// (AVX2 when present, else SSE2), the SSE2 ones, or only the plain
+// per-pixel loop that handles every state combination. All give the same
+// pixels; the plain loop is the reference the others are tested against.
+enum class RasterLoops { best, sse2, plain };
+
+// Compiles states into a pipeline. The vector loops serve the state
+// combinations the program uses (iterated alpha, no alpha test, no
+// blending or alpha blending, table fog or none, any depth test); others
+// run the plain loop.
+void rasterCompile(RasterPipeline &p, const RasterStates &st, RasterLoops loops = RasterLoops::best);
 
 // Fills the whole surface: colour 0x00RRGGBB with the given alpha, and
 // depth from the 16-bit board value (0xFFFF farther than anything drawn).

@@ -2,7 +2,7 @@
 // colour, fog, blend. One plain loop handles every state combination; the
 // vector loops are specialised at compile time for the combinations the
 // program uses and must give exactly the pixels the plain loop gives.
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -95,32 +95,35 @@ static inline __m128i mulLanes(__m128i v, uint32_t k) {
                             _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
-// Four pixels at a time with SSE2, for alpha from the vertices, no alpha
-// test and either no blending or src * alpha + dst * (1 - alpha) with
-// alpha written as is. DEPTH_FN is the depth compare (GR_CMP_ALWAYS with
-// no write when depth buffering is off).
+// The vector loops: for alpha from the vertices, no alpha test and either
+// no blending or src * alpha + dst * (1 - alpha) with alpha written as is.
+// DEPTH_FN is the depth compare (GR_CMP_ALWAYS with no write when depth
+// buffering is off).
 //
-// Each row is walked in groups of four from its first pixel. Pixels are
-// 16-bit lanes B, G, R, A, two to a register, so fog and blend are a few
-// multiplies per pair. Lanes past the span's end are computed and written
-// back unchanged; the surfaces' padding covers a group that runs past the
-// last pixel.
+// Rows are walked in groups of four pixels from each span's first pixel.
+// Pixels are 16-bit lanes B, G, R, A, two to a 128-bit register, so fog
+// and blend are a few multiplies per pair. Lanes past the span's end are
+// computed and written back unchanged; the surfaces' padding covers a
+// group that runs past the last pixel.
+
+// The channels of pixel (x, y), as RasterPlanes defines them.
+static inline __m128i channelsAt(const RasterPlanes &pl, int x, int y) {
+  const uint32_t dx = uint32_t(x - pl.ax), dy = uint32_t(y - pl.ay);
+  return _mm_setr_epi32(int(pl.c[0] + pl.cy[0] * dy + pl.cx[0] * dx), int(pl.c[1] + pl.cy[1] * dy + pl.cx[1] * dx),
+                        int(pl.c[2] + pl.cy[2] * dy + pl.cx[2] * dx), int(pl.c[3] + pl.cy[3] * dy + pl.cx[3] * dx));
+}
+
+// One row's pixels x0 <= x < x1, four at a time with SSE2.
 template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
-static void spanSse2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y0, int rows,
-                     const int32_t *spans) {
-  const __m128i step1 = _mm_setr_epi32(int(pl.cx[0]), int(pl.cx[1]), int(pl.cx[2]), int(pl.cx[3]));
+static inline void rowSse2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y, int x0,
+                           int x1) {
+  const __m128i step1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cx));
   const __m128i step2 = _mm_add_epi32(step1, step1);
   const __m128i step3 = _mm_add_epi32(step2, step1);
   const __m128i step4 = _mm_add_epi32(step2, step2);
-  const __m128i rowStep = _mm_setr_epi32(int(pl.cy[0]), int(pl.cy[1]), int(pl.cy[2]), int(pl.cy[3]));
-  const uint32_t dy0 = uint32_t(y0 - pl.ay);
-  __m128i cRow = _mm_setr_epi32(int(pl.c[0] + pl.cy[0] * dy0), int(pl.c[1] + pl.cy[1] * dy0),
-                                int(pl.c[2] + pl.cy[2] * dy0), int(pl.c[3] + pl.cy[3] * dy0));
-
   const __m128 ox = _mm_set1_ps(pl.ox);
-  const __m128 four = _mm_set1_ps(4.0f), lanesF = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+  const __m128 four = _mm_set1_ps(4.0f);
   const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3), lane4 = _mm_set1_epi32(4);
-
   const __m128i zero = _mm_setzero_si128();
   const __m128i v255 = _mm_set1_epi16(255), v128 = _mm_set1_epi16(128);
   const __m128i depthBase = _mm_set1_epi32(0x7F800000);
@@ -137,116 +140,256 @@ static void spanSse2(const RasterPipeline &p, RasterSurface &s, const RasterPlan
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
   };
 
-  for (int i = 0; i < rows; i++, cRow = _mm_add_epi32(cRow, rowStep)) {
-    const int x0 = spans[2 * i], x1 = spans[2 * i + 1];
-    if (x0 >= x1) continue;
-    const int y = y0 + i;
-    const size_t row = size_t(s.height - 1 - y) * s.width;
-    uint32_t *cp = s.color.data() + row;
-    int32_t *dp = s.depth.data() + row;
-    __m128i c = _mm_add_epi32(cRow, mulLanes(step1, uint32_t(x0 - pl.ax)));
-    const __m128 orow = _mm_set1_ps(pl.o + pl.oy * float(y - pl.ay));
-    __m128 fx = _mm_add_ps(_mm_set1_ps(float(x0 - pl.ax)), lanesF);
-    __m128i left = _mm_set1_epi32(x1 - x0);  // pixels from this group's first to the span's end
+  const size_t row = size_t(s.height - 1 - y) * s.width;
+  uint32_t *cp = s.color.data() + row;
+  int32_t *dp = s.depth.data() + row;
+  __m128i c = channelsAt(pl, x0, y);
+  const __m128 orow = _mm_set1_ps(pl.o + pl.oy * float(y - pl.ay));
+  __m128 fx = _mm_add_ps(_mm_set1_ps(float(x0 - pl.ax)), _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
+  __m128i left = _mm_set1_epi32(x1 - x0);  // pixels from this group's first to the span's end
 
-    for (int x = x0; x < x1; x += 4, c = _mm_add_epi32(c, step4), fx = _mm_add_ps(fx, four),
-             left = _mm_sub_epi32(left, lane4)) {
-      __m128i m = _mm_cmpgt_epi32(left, lanes);
-      __m128i bits = _mm_castps_si128(_mm_add_ps(orow, _mm_mul_ps(ox, fx)));
-      bits = _mm_andnot_si128(_mm_srai_epi32(bits, 31), bits);
-      const __m128i d = _mm_sub_epi32(depthBase, bits);
+  for (int x = x0; x < x1; x += 4, c = _mm_add_epi32(c, step4), fx = _mm_add_ps(fx, four),
+           left = _mm_sub_epi32(left, lane4)) {
+    __m128i m = _mm_cmpgt_epi32(left, lanes);
+    __m128i bits = _mm_castps_si128(_mm_add_ps(orow, _mm_mul_ps(ox, fx)));
+    bits = _mm_andnot_si128(_mm_srai_epi32(bits, 31), bits);
+    const __m128i d = _mm_sub_epi32(depthBase, bits);
 
-      __m128i oldDepth = zero;
-      if (DEPTH_FN != GR_CMP_ALWAYS || DEPTH_WRITE)
-        oldDepth = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dp + x));
-      switch (DEPTH_FN) {
-        case GR_CMP_NEVER: m = zero; break;
-        case GR_CMP_LESS: m = _mm_and_si128(m, _mm_cmplt_epi32(d, oldDepth)); break;
-        case GR_CMP_EQUAL: m = _mm_and_si128(m, _mm_cmpeq_epi32(d, oldDepth)); break;
-        case GR_CMP_LEQUAL: m = _mm_andnot_si128(_mm_cmpgt_epi32(d, oldDepth), m); break;
-        case GR_CMP_GREATER: m = _mm_and_si128(m, _mm_cmpgt_epi32(d, oldDepth)); break;
-        case GR_CMP_NOTEQUAL: m = _mm_andnot_si128(_mm_cmpeq_epi32(d, oldDepth), m); break;
-        case GR_CMP_GEQUAL: m = _mm_andnot_si128(_mm_cmplt_epi32(d, oldDepth), m); break;
-        default: break;
-      }
-      if (_mm_movemask_epi8(m) == 0) continue;
-      if (DEPTH_WRITE)
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dp + x),
-                         _mm_or_si128(_mm_and_si128(m, d), _mm_andnot_si128(m, oldDepth)));
-
-      // Colour: 16.16 channels to 0..255 in 16-bit lanes, two pixels a register.
-      __m128i s01 = _mm_packs_epi32(_mm_srai_epi32(c, 16), _mm_srai_epi32(_mm_add_epi32(c, step1), 16));
-      __m128i s23 = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(c, step2), 16),
-                                    _mm_srai_epi32(_mm_add_epi32(c, step3), 16));
-      s01 = _mm_min_epi16(_mm_max_epi16(s01, zero), v255);
-      s23 = _mm_min_epi16(_mm_max_epi16(s23, zero), v255);
-
-      if (FOG) {
-        // (d >> 15) - 32768 clamped to the table, in the low 16 bits of
-        // each lane: the same index as rasterFogIndex.
-        __m128i idx = _mm_subs_epu16(_mm_srli_epi32(d, kFogLutShift), fogBase);
-        idx = _mm_min_epi16(idx, fogLast);
-        const __m128i f01 = _mm_set_epi64x(int64_t(fogW[_mm_extract_epi16(idx, 2)]),
-                                           int64_t(fogW[_mm_extract_epi16(idx, 0)]));
-        const __m128i f23 = _mm_set_epi64x(int64_t(fogW[_mm_extract_epi16(idx, 6)]),
-                                           int64_t(fogW[_mm_extract_epi16(idx, 4)]));
-        s01 = mix(s01, _mm_sub_epi16(v255, f01), fogColor, f01);
-        s23 = mix(s23, _mm_sub_epi16(v255, f23), fogColor, f23);
-      }
-
-      const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cp + x));
-      if (BLEND) {
-        const __m128i d01 = _mm_unpacklo_epi8(dst, zero), d23 = _mm_unpackhi_epi8(dst, zero);
-        __m128i a01 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s01, 0xFF), 0xFF);
-        __m128i a23 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s23, 0xFF), 0xFF);
-        a01 = _mm_or_si128(_mm_and_si128(a01, rgbMask), alphaOne);
-        a23 = _mm_or_si128(_mm_and_si128(a23, rgbMask), alphaOne);
-        s01 = mix(s01, a01, d01, _mm_sub_epi16(v255, a01));
-        s23 = mix(s23, a23, d23, _mm_sub_epi16(v255, a23));
-      }
-      const __m128i out = _mm_packus_epi16(s01, s23);
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(cp + x),
-                       _mm_or_si128(_mm_and_si128(m, out), _mm_andnot_si128(m, dst)));
+    __m128i oldDepth = zero;
+    if (DEPTH_FN != GR_CMP_ALWAYS || DEPTH_WRITE)
+      oldDepth = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dp + x));
+    switch (DEPTH_FN) {
+      case GR_CMP_NEVER: m = zero; break;
+      case GR_CMP_LESS: m = _mm_and_si128(m, _mm_cmplt_epi32(d, oldDepth)); break;
+      case GR_CMP_EQUAL: m = _mm_and_si128(m, _mm_cmpeq_epi32(d, oldDepth)); break;
+      case GR_CMP_LEQUAL: m = _mm_andnot_si128(_mm_cmpgt_epi32(d, oldDepth), m); break;
+      case GR_CMP_GREATER: m = _mm_and_si128(m, _mm_cmpgt_epi32(d, oldDepth)); break;
+      case GR_CMP_NOTEQUAL: m = _mm_andnot_si128(_mm_cmpeq_epi32(d, oldDepth), m); break;
+      case GR_CMP_GEQUAL: m = _mm_andnot_si128(_mm_cmplt_epi32(d, oldDepth), m); break;
+      default: break;
     }
+    if (_mm_movemask_epi8(m) == 0) continue;
+    if (DEPTH_WRITE)
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(dp + x),
+                       _mm_or_si128(_mm_and_si128(m, d), _mm_andnot_si128(m, oldDepth)));
+
+    // Colour: 16.16 channels to 0..255 in 16-bit lanes, two pixels a register.
+    __m128i s01 = _mm_packs_epi32(_mm_srai_epi32(c, 16), _mm_srai_epi32(_mm_add_epi32(c, step1), 16));
+    __m128i s23 = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(c, step2), 16),
+                                  _mm_srai_epi32(_mm_add_epi32(c, step3), 16));
+    s01 = _mm_min_epi16(_mm_max_epi16(s01, zero), v255);
+    s23 = _mm_min_epi16(_mm_max_epi16(s23, zero), v255);
+
+    if (FOG) {
+      // (d >> 15) - 32768 clamped to the table, in the low 16 bits of each
+      // lane: the same index as rasterFogIndex.
+      __m128i idx = _mm_subs_epu16(_mm_srli_epi32(d, kFogLutShift), fogBase);
+      idx = _mm_min_epi16(idx, fogLast);
+      const __m128i f01 = _mm_set_epi64x(int64_t(fogW[_mm_extract_epi16(idx, 2)]),
+                                         int64_t(fogW[_mm_extract_epi16(idx, 0)]));
+      const __m128i f23 = _mm_set_epi64x(int64_t(fogW[_mm_extract_epi16(idx, 6)]),
+                                         int64_t(fogW[_mm_extract_epi16(idx, 4)]));
+      s01 = mix(s01, _mm_sub_epi16(v255, f01), fogColor, f01);
+      s23 = mix(s23, _mm_sub_epi16(v255, f23), fogColor, f23);
+    }
+
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cp + x));
+    if (BLEND) {
+      const __m128i d01 = _mm_unpacklo_epi8(dst, zero), d23 = _mm_unpackhi_epi8(dst, zero);
+      __m128i a01 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s01, 0xFF), 0xFF);
+      __m128i a23 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s23, 0xFF), 0xFF);
+      a01 = _mm_or_si128(_mm_and_si128(a01, rgbMask), alphaOne);
+      a23 = _mm_or_si128(_mm_and_si128(a23, rgbMask), alphaOne);
+      s01 = mix(s01, a01, d01, _mm_sub_epi16(v255, a01));
+      s23 = mix(s23, a23, d23, _mm_sub_epi16(v255, a23));
+    }
+    const __m128i out = _mm_packus_epi16(s01, s23);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(cp + x),
+                     _mm_or_si128(_mm_and_si128(m, out), _mm_andnot_si128(m, dst)));
   }
 }
 
-// The SSE2 loops for depth compare FN, by (write, fog, blend).
+template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
+static void spanSse2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y0, int rows,
+                     const int32_t *spans) {
+  for (int i = 0; i < rows; i++)
+    if (spans[2 * i] < spans[2 * i + 1])
+      rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, y0 + i, spans[2 * i], spans[2 * i + 1]);
+}
+
+// With AVX2, two rows at a time: the low 128 bits of each register hold
+// four pixels of row y, the high 128 bits four pixels of row y + 1, so
+// every in-lane operation of the SSE2 loop carries over unchanged. The
+// pair goes on while both rows have pixels; the longer row then finishes
+// with the SSE2 loop.
+#define SKYVEX_AVX2 __attribute__((target("avx2")))
+
+SKYVEX_AVX2 static inline __m256i load2(const void *lo, const void *hi) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(static_cast<const __m128i *>(lo))),
+                                 _mm_loadu_si128(static_cast<const __m128i *>(hi)), 1);
+}
+SKYVEX_AVX2 static inline void store2(void *lo, void *hi, __m256i v) {
+  _mm_storeu_si128(static_cast<__m128i *>(lo), _mm256_castsi256_si128(v));
+  _mm_storeu_si128(static_cast<__m128i *>(hi), _mm256_extracti128_si256(v, 1));
+}
+
+template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
+SKYVEX_AVX2 static void spanAvx2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y0,
+                                 int rows, const int32_t *spans) {
+  const __m128i cx = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cx));
+  const __m256i step1 = _mm256_broadcastsi128_si256(cx);
+  const __m256i step2 = _mm256_add_epi32(step1, step1);
+  const __m256i step3 = _mm256_add_epi32(step2, step1);
+  const __m256i step4 = _mm256_add_epi32(step2, step2);
+  const __m256 ox = _mm256_set1_ps(pl.ox);
+  const __m256 four = _mm256_set1_ps(4.0f);
+  const __m256 lanesF = _mm256_setr_ps(0, 1, 2, 3, 0, 1, 2, 3);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3), lane4 = _mm256_set1_epi32(4);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i v255 = _mm256_set1_epi16(255), v128 = _mm256_set1_epi16(128);
+  const __m256i depthBase = _mm256_set1_epi32(0x7F800000);
+  const __m256i fogBase = _mm256_set1_epi32(0x40000000 >> kFogLutShift);
+  const __m256i fogLast = _mm256_set1_epi32(kFogLutSize - 1);
+  const __m256i pairOrder = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+  const __m256i fogColor = _mm256_set1_epi64x(int64_t(p.fogColor16));
+  const __m256i rgbMask = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
+  const __m256i alphaOne = _mm256_set1_epi64x(int64_t(uint64_t(255) << 48));
+  const long long *fogW = reinterpret_cast<const long long *>(p.fogWeights);
+
+  auto mix = [&](__m256i a, __m256i wa, __m256i b, __m256i wb) SKYVEX_AVX2 {
+    __m256i t = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, wa), _mm256_mullo_epi16(b, wb)), v128);
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+  };
+
+  int i = 0;
+  for (; i + 1 < rows; i += 2) {
+    const int ya = y0 + i, xa = spans[2 * i], xa1 = spans[2 * i + 1];
+    const int yb = ya + 1, xb = spans[2 * i + 2], xb1 = spans[2 * i + 3];
+    const int wa = xa1 - xa, wb = xb1 - xb;
+    // Row y + 1 lies just before row y in memory; when its span starts
+    // nearly a whole row further right, a group of one could overlap the
+    // same group of the other, so such pairs (and pairs with an empty row)
+    // go one row at a time.
+    if (wa <= 0 || wb <= 0 || xb - xa > s.width - 4) {
+      if (wa > 0) rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, ya, xa, xa1);
+      if (wb > 0) rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, yb, xb, xb1);
+      continue;
+    }
+    const int groups = (std::min(wa, wb) + 3) / 4;
+    uint32_t *cpa = s.color.data() + size_t(s.height - 1 - ya) * s.width + xa;
+    uint32_t *cpb = s.color.data() + size_t(s.height - 1 - yb) * s.width + xb;
+    int32_t *dpa = s.depth.data() + size_t(s.height - 1 - ya) * s.width + xa;
+    int32_t *dpb = s.depth.data() + size_t(s.height - 1 - yb) * s.width + xb;
+    __m256i c = _mm256_inserti128_si256(_mm256_castsi128_si256(channelsAt(pl, xa, ya)), channelsAt(pl, xb, yb), 1);
+    const __m256 orow = _mm256_setr_m128(_mm_set1_ps(pl.o + pl.oy * float(ya - pl.ay)),
+                                         _mm_set1_ps(pl.o + pl.oy * float(yb - pl.ay)));
+    __m256 fx = _mm256_add_ps(_mm256_setr_m128(_mm_set1_ps(float(xa - pl.ax)), _mm_set1_ps(float(xb - pl.ax))),
+                              lanesF);
+    __m256i left = _mm256_setr_m128i(_mm_set1_epi32(wa), _mm_set1_epi32(wb));
+
+    for (int g = 0; g < groups; g++, c = _mm256_add_epi32(c, step4), fx = _mm256_add_ps(fx, four),
+             left = _mm256_sub_epi32(left, lane4), cpa += 4, cpb += 4, dpa += 4, dpb += 4) {
+      __m256i m = _mm256_cmpgt_epi32(left, lanes);
+      __m256i bits = _mm256_castps_si256(_mm256_add_ps(orow, _mm256_mul_ps(ox, fx)));
+      bits = _mm256_andnot_si256(_mm256_srai_epi32(bits, 31), bits);
+      const __m256i d = _mm256_sub_epi32(depthBase, bits);
+
+      __m256i oldDepth = zero;
+      if (DEPTH_FN != GR_CMP_ALWAYS || DEPTH_WRITE) oldDepth = load2(dpa, dpb);
+      switch (DEPTH_FN) {
+        case GR_CMP_NEVER: m = zero; break;
+        case GR_CMP_LESS: m = _mm256_and_si256(m, _mm256_cmpgt_epi32(oldDepth, d)); break;
+        case GR_CMP_EQUAL: m = _mm256_and_si256(m, _mm256_cmpeq_epi32(d, oldDepth)); break;
+        case GR_CMP_LEQUAL: m = _mm256_andnot_si256(_mm256_cmpgt_epi32(d, oldDepth), m); break;
+        case GR_CMP_GREATER: m = _mm256_and_si256(m, _mm256_cmpgt_epi32(d, oldDepth)); break;
+        case GR_CMP_NOTEQUAL: m = _mm256_andnot_si256(_mm256_cmpeq_epi32(d, oldDepth), m); break;
+        case GR_CMP_GEQUAL: m = _mm256_andnot_si256(_mm256_cmpgt_epi32(oldDepth, d), m); break;
+        default: break;
+      }
+      if (_mm256_movemask_epi8(m) == 0) continue;
+      if (DEPTH_WRITE) store2(dpa, dpb, _mm256_blendv_epi8(oldDepth, d, m));
+
+      __m256i s01 = _mm256_packs_epi32(_mm256_srai_epi32(c, 16), _mm256_srai_epi32(_mm256_add_epi32(c, step1), 16));
+      __m256i s23 = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(c, step2), 16),
+                                       _mm256_srai_epi32(_mm256_add_epi32(c, step3), 16));
+      s01 = _mm256_min_epi16(_mm256_max_epi16(s01, zero), v255);
+      s23 = _mm256_min_epi16(_mm256_max_epi16(s23, zero), v255);
+
+      if (FOG) {
+        __m256i idx = _mm256_subs_epu16(_mm256_srli_epi32(d, kFogLutShift), fogBase);
+        idx = _mm256_min_epi16(idx, fogLast);
+        // Only the low 16 bits are the index (as in the SSE2 loop).
+        idx = _mm256_and_si256(idx, _mm256_set1_epi32(0xFFFF));
+        // Pixels 0, 1 of both rows, then pixels 2, 3: the order of s01, s23.
+        idx = _mm256_permutevar8x32_epi32(idx, pairOrder);
+        const __m256i f01 = _mm256_i32gather_epi64(fogW, _mm256_castsi256_si128(idx), 8);
+        const __m256i f23 = _mm256_i32gather_epi64(fogW, _mm256_extracti128_si256(idx, 1), 8);
+        s01 = mix(s01, _mm256_sub_epi16(v255, f01), fogColor, f01);
+        s23 = mix(s23, _mm256_sub_epi16(v255, f23), fogColor, f23);
+      }
+
+      const __m256i dst = load2(cpa, cpb);
+      if (BLEND) {
+        const __m256i d01 = _mm256_unpacklo_epi8(dst, zero), d23 = _mm256_unpackhi_epi8(dst, zero);
+        __m256i a01 = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s01, 0xFF), 0xFF);
+        __m256i a23 = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s23, 0xFF), 0xFF);
+        a01 = _mm256_or_si256(_mm256_and_si256(a01, rgbMask), alphaOne);
+        a23 = _mm256_or_si256(_mm256_and_si256(a23, rgbMask), alphaOne);
+        s01 = mix(s01, a01, d01, _mm256_sub_epi16(v255, a01));
+        s23 = mix(s23, a23, d23, _mm256_sub_epi16(v255, a23));
+      }
+      store2(cpa, cpb, _mm256_blendv_epi8(dst, _mm256_packus_epi16(s01, s23), m));
+    }
+    const int done = 4 * groups;
+    if (wa > done) rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, ya, xa + done, xa1);
+    if (wb > done) rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, yb, xb + done, xb1);
+  }
+  if (i < rows && spans[2 * i] < spans[2 * i + 1])
+    rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, y0 + i, spans[2 * i], spans[2 * i + 1]);
+}
+
+// The loops for depth compare FN, by (write, fog, blend).
 template <int FN>
-static RasterSpanFn pickSse2(bool write, bool fog, bool blend) {
-  static const RasterSpanFn table[8] = {
+static RasterSpanFn pickVector(bool avx2, bool write, bool fog, bool blend) {
+  static const RasterSpanFn sse2[8] = {
       spanSse2<FN, false, false, false>, spanSse2<FN, false, false, true>,
       spanSse2<FN, false, true, false>,  spanSse2<FN, false, true, true>,
       spanSse2<FN, true, false, false>,  spanSse2<FN, true, false, true>,
       spanSse2<FN, true, true, false>,   spanSse2<FN, true, true, true>};
-  return table[(write ? 4 : 0) + (fog ? 2 : 0) + (blend ? 1 : 0)];
+  static const RasterSpanFn wide[8] = {
+      spanAvx2<FN, false, false, false>, spanAvx2<FN, false, false, true>,
+      spanAvx2<FN, false, true, false>,  spanAvx2<FN, false, true, true>,
+      spanAvx2<FN, true, false, false>,  spanAvx2<FN, true, false, true>,
+      spanAvx2<FN, true, true, false>,   spanAvx2<FN, true, true, true>};
+  return (avx2 ? wide : sse2)[(write ? 4 : 0) + (fog ? 2 : 0) + (blend ? 1 : 0)];
 }
 
-RasterSpanFn rasterPickSpan(const RasterStates &st, bool generic, const char **name) {
+RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const char **name) {
   const bool noBlend = st.blendRgbSrc == GR_BLEND_ONE && st.blendRgbDst == GR_BLEND_ZERO;
   const bool alphaBlend =
       st.blendRgbSrc == GR_BLEND_SRC_ALPHA && st.blendRgbDst == GR_BLEND_ONE_MINUS_SRC_ALPHA;
-  const bool vectorOk = !generic && st.alphaSource == GR_ALPHASOURCE_ITERATED_ALPHA &&
+  const bool vectorOk = loops != RasterLoops::plain && st.alphaSource == GR_ALPHASOURCE_ITERATED_ALPHA &&
                         st.alphaTest == GR_CMP_ALWAYS && (noBlend || alphaBlend) &&
                         st.blendAlphaSrc == GR_BLEND_ONE && st.blendAlphaDst == GR_BLEND_ZERO &&
                         (st.fogMode == GR_FOG_DISABLE || st.fogMode == GR_FOG_WITH_TABLE);
   if (!vectorOk) {
-    *name = "generic";
+    *name = "plain";
     return spanGeneric;
   }
   const bool depthOn = st.depthMode != GR_DEPTHBUFFER_DISABLE;
   const int fn = depthOn ? st.depthFunction : GR_CMP_ALWAYS;
   const bool write = depthOn && st.depthMask;
   const bool fog = st.fogMode == GR_FOG_WITH_TABLE;
-  *name = "sse2";
+  const bool avx2 = loops == RasterLoops::best && __builtin_cpu_supports("avx2");
+  *name = avx2 ? "avx2" : "sse2";
   switch (fn) {
-    case GR_CMP_NEVER: return pickSse2<GR_CMP_NEVER>(write, fog, alphaBlend);
-    case GR_CMP_LESS: return pickSse2<GR_CMP_LESS>(write, fog, alphaBlend);
-    case GR_CMP_EQUAL: return pickSse2<GR_CMP_EQUAL>(write, fog, alphaBlend);
-    case GR_CMP_LEQUAL: return pickSse2<GR_CMP_LEQUAL>(write, fog, alphaBlend);
-    case GR_CMP_GREATER: return pickSse2<GR_CMP_GREATER>(write, fog, alphaBlend);
-    case GR_CMP_NOTEQUAL: return pickSse2<GR_CMP_NOTEQUAL>(write, fog, alphaBlend);
-    case GR_CMP_GEQUAL: return pickSse2<GR_CMP_GEQUAL>(write, fog, alphaBlend);
-    default: return pickSse2<GR_CMP_ALWAYS>(write, fog, alphaBlend);
+    case GR_CMP_NEVER: return pickVector<GR_CMP_NEVER>(avx2, write, fog, alphaBlend);
+    case GR_CMP_LESS: return pickVector<GR_CMP_LESS>(avx2, write, fog, alphaBlend);
+    case GR_CMP_EQUAL: return pickVector<GR_CMP_EQUAL>(avx2, write, fog, alphaBlend);
+    case GR_CMP_LEQUAL: return pickVector<GR_CMP_LEQUAL>(avx2, write, fog, alphaBlend);
+    case GR_CMP_GREATER: return pickVector<GR_CMP_GREATER>(avx2, write, fog, alphaBlend);
+    case GR_CMP_NOTEQUAL: return pickVector<GR_CMP_NOTEQUAL>(avx2, write, fog, alphaBlend);
+    case GR_CMP_GEQUAL: return pickVector<GR_CMP_GEQUAL>(avx2, write, fog, alphaBlend);
+    default: return pickVector<GR_CMP_ALWAYS>(avx2, write, fog, alphaBlend);
   }
 }

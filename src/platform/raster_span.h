@@ -19,9 +19,9 @@ struct RasterPlanes {
   float o, ox, oy;
 };
 
-// The inner loop for a state combination; `generic` asks for the plain
-// per-pixel loop that handles every combination. *name says which.
-RasterSpanFn rasterPickSpan(const RasterStates &st, bool generic, const char **name);
+// The inner loop for a state combination and choice of loops; *name says
+// which was chosen.
+RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const char **name);
 
 // Depth of a pixel from the bits of its oow: 0x7F800000 - bits, with a
 // negative oow taken as 0 (farthest that can be drawn).

@@ -212,9 +212,9 @@ TEST(Raster, SharedEdgesAreDrawnOnce) {
   RasterStates st = plainStates();
   st.blendRgbSrc = GR_BLEND_SRC_ALPHA;
   st.blendRgbDst = GR_BLEND_ONE_MINUS_SRC_ALPHA;
-  for (bool generic : {false, true}) {
+  for (RasterLoops loops : {RasterLoops::best, RasterLoops::sse2, RasterLoops::plain}) {
     RasterPipeline p;
-    rasterCompile(p, st, generic);
+    rasterCompile(p, st, loops);
     SCOPED_TRACE(p.spanName);
     expectMeshBlendedOnce(p);
   }
@@ -342,27 +342,39 @@ TEST(Raster, SpecialisedLoopsEqualThePlainLoop) {
   combos[3].depthMask = 0;
   combos[4].depthMode = GR_DEPTHBUFFER_DISABLE;
   for (size_t k = 0; k < combos.size(); k++) {
-    RasterPipeline fast, plain;
-    rasterCompile(fast, combos[k]);
-    rasterCompile(plain, combos[k], true);
-    ASSERT_STRNE(fast.spanName, "generic");
-    RasterSurface a, b;
-    a.resize(101, 67);
-    b.resize(101, 67);
-    rasterClear(a, 0x123456, 9, k == 3 ? 0 : 0xFFFF);
-    rasterClear(b, 0x123456, 9, k == 3 ? 0 : 0xFFFF);
-    std::mt19937 rng(99 + unsigned(k));
-    auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-    for (int n = 0; n < 400; n++) {
-      GrVertex v[3];
-      for (auto &q : v)
-        q = vtx(snap16(uni(-30, 130)), snap16(uni(-30, 100)), float(1 / uni(1, 70000)), float(uni(0, 255)),
-                float(uni(0, 255)), float(uni(0, 255)), float(uni(-20, 275)));
-      rasterTriangle(a, fast, v[0], v[1], v[2]);
-      rasterTriangle(b, plain, v[0], v[1], v[2]);
+    for (RasterLoops loops : {RasterLoops::best, RasterLoops::sse2}) {
+      RasterPipeline fast, plain;
+      rasterCompile(fast, combos[k], loops);
+      rasterCompile(plain, combos[k], RasterLoops::plain);
+      ASSERT_STRNE(fast.spanName, "plain");
+      SCOPED_TRACE(fast.spanName);
+      RasterSurface a, b;
+      a.resize(101, 67);
+      b.resize(101, 67);
+      rasterClear(a, 0x123456, 9, k == 3 ? 0 : 0xFFFF);
+      rasterClear(b, 0x123456, 9, k == 3 ? 0 : 0xFFFF);
+      std::mt19937 rng(99 + unsigned(k));
+      auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+      for (int n = 0; n < 500; n++) {
+        GrVertex v[3];
+        for (auto &q : v)
+          q = vtx(snap16(uni(-30, 130)), snap16(uni(-30, 100)), float(1 / uni(1, 70000)), float(uni(0, 255)),
+                  float(uni(0, 255)), float(uni(0, 255)), float(uni(-20, 275)));
+        if (n % 4 == 0) {
+          // Half of a thin band rising one row across the surface: the
+          // spans of neighbouring rows at opposite ends of the row.
+          double y = std::floor(uni(0, 60)), right = 101 + std::floor(uni(0, 8)), t = 0.0625 * std::floor(uni(1, 3));
+          double y0 = y + 0.5 - t, y1 = y + 1.5 - t;
+          v[0].x = -3, v[0].y = float(y0);
+          v[1].x = float(right), v[1].y = float(n % 8 ? y1 : y1 + 2 * t);
+          v[2].x = n % 8 ? float(right) : -3.0f, v[2].y = float(n % 8 ? y1 + 2 * t : y0 + 2 * t);
+        }
+        rasterTriangle(a, fast, v[0], v[1], v[2]);
+        rasterTriangle(b, plain, v[0], v[1], v[2]);
+      }
+      EXPECT_TRUE(a.color == b.color) << "colours, states " << k;
+      EXPECT_TRUE(a.depth == b.depth) << "depths, states " << k;
     }
-    EXPECT_TRUE(a.color == b.color) << "colours, states " << k;
-    EXPECT_TRUE(a.depth == b.depth) << "depths, states " << k;
   }
 }
 
