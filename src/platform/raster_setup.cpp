@@ -55,16 +55,13 @@ static inline void floorDiv(int64_t n, int64_t d, int64_t &q, int64_t &r) {
     if (n % d != 0 && n < 0) q--;
   }
   r = n - q * d;
-  if (r < 0) {
-    q--;
-    r += d;
-  } else if (r >= d) {
-    q++;
-    r -= d;
-  }
+  // Without branches: which way the estimate is off depends on the sign.
+  const int64_t under = r < 0, over = r >= d;
+  q += over - under;
+  r += (under - over) * d;
 }
 
-static inline int64_t floorDiv16(int64_t n) { return n >= 0 ? n / 16 : -((15 - n) / 16); }
+static inline int64_t floorDiv16(int64_t n) { return n >> 4; }  // arithmetic shift: floor
 static inline int64_t ceilDiv16(int64_t n) { return -floorDiv16(-n); }
 
 // One edge's pixel bound per row: q = floor(K / den), stepped exactly by
@@ -97,12 +94,17 @@ static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex 
   int64_t Y[3] = {toSixteenths(v0->y), toSixteenths(v1->y), toSixteenths(v2->y)};
   int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
   if (area == 0) return;
-  const GrVertex *v[3] = {v0, v1, v2};
-  if (area < 0) {  // make it counter-clockwise
-    std::swap(X[1], X[2]);
-    std::swap(Y[1], Y[2]);
-    std::swap(v[1], v[2]);
-    area = -area;
+  // Make it counter-clockwise (selects rather than a branch: either
+  // winding is as likely).
+  const bool cw = area < 0;
+  const GrVertex *v[3] = {v0, cw ? v2 : v1, cw ? v1 : v2};
+  {
+    const int64_t x1 = X[1], y1 = Y[1];
+    X[1] = cw ? X[2] : x1;
+    Y[1] = cw ? Y[2] : y1;
+    X[2] = cw ? x1 : X[2];
+    Y[2] = cw ? y1 : Y[2];
+    area = cw ? -area : area;
   }
 
   // Rows and columns whose pixel centres (16 * i + 8) lie within the
@@ -121,7 +123,9 @@ static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex 
   // the others give, per row, a lowest (left edges, dy < 0) or highest
   // (right edges, dy > 0) column. Unused slots never limit.
   const EdgeWalk none = {int64_t(1) << 40, 0, 0, 0, 1};
-  EdgeWalk left[2] = {none, none}, right[2] = {none, none};
+  // Slots 0, 1 hold left edges, 2, 3 right edges.
+  EdgeWalk walk[4] = {none, none, none, none};
+  EdgeWalk *left = walk, *right = walk + 2;
   int nl = 0, nr = 0;
   int64_t dxs[3], dys[3];
   for (int i = 0; i < 3; i++) {
@@ -147,10 +151,10 @@ static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex 
     floorDiv(k, w.den, w.q, w.r);
     floorDiv(16 * dx, w.den, w.qs, w.rs);
     // Left: px >= ceil(-K/den) = -floor(K/den). Right: px <= floor(K/den).
-    if (dy < 0)
-      left[nl++] = w;
-    else
-      right[nr++] = w;
+    const int isLeft = dy < 0;
+    walk[isLeft ? nl : 2 + nr] = w;
+    nl += isLeft;
+    nr += 1 - isLeft;
   }
 
   // Attribute planes, anchored at the first covered row and column of the
