@@ -135,6 +135,7 @@ void grSetTriangleListener(GrTriangleListener fn, void *user);
 struct RasterStates;
 const RasterStates &grStates(void);
 
-// The picture being drawn (the back buffer): 0x00RRGGBB pixels, rows from
-// the top of the picture down. Null while no display is open.
+// The picture being drawn (the back buffer): 0xAARRGGBB pixels (the alpha
+// the pipeline wrote; displays ignore it), rows from the top of the picture
+// down. Null while no display is open.
 const uint32_t *grPicture(int *width, int *height);

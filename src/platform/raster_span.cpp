@@ -250,7 +250,6 @@ SKYVEX_AVX2 static void spanAvx2(const RasterPipeline &p, RasterSurface &s, cons
   const __m256i depthBase = _mm256_set1_epi32(0x7F800000);
   const __m256i fogBase = _mm256_set1_epi32(0x40000000 >> kFogLutShift);
   const __m256i fogLast = _mm256_set1_epi32(kFogLutSize - 1);
-  const __m256i pairOrder = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
   const __m256i fogColor = _mm256_set1_epi64x(int64_t(p.fogColor16));
   const __m256i rgbMask = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
   const __m256i alphaOne = _mm256_set1_epi64x(int64_t(uint64_t(255) << 48));
@@ -318,12 +317,13 @@ SKYVEX_AVX2 static void spanAvx2(const RasterPipeline &p, RasterSurface &s, cons
       if (FOG) {
         __m256i idx = _mm256_subs_epu16(_mm256_srli_epi32(d, kFogLutShift), fogBase);
         idx = _mm256_min_epi16(idx, fogLast);
-        // Only the low 16 bits are the index (as in the SSE2 loop).
-        idx = _mm256_and_si256(idx, _mm256_set1_epi32(0xFFFF));
+        // Only the low 16 bits are the index (as in the SSE2 loop). Plain
+        // loads beat the gather instructions here.
+        alignas(32) uint16_t ix[16];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(ix), idx);
         // Pixels 0, 1 of both rows, then pixels 2, 3: the order of s01, s23.
-        idx = _mm256_permutevar8x32_epi32(idx, pairOrder);
-        const __m256i f01 = _mm256_i32gather_epi64(fogW, _mm256_castsi256_si128(idx), 8);
-        const __m256i f23 = _mm256_i32gather_epi64(fogW, _mm256_extracti128_si256(idx, 1), 8);
+        const __m256i f01 = _mm256_setr_epi64x(fogW[ix[0]], fogW[ix[2]], fogW[ix[8]], fogW[ix[10]]);
+        const __m256i f23 = _mm256_setr_epi64x(fogW[ix[4]], fogW[ix[6]], fogW[ix[12]], fogW[ix[14]]);
         s01 = mix(s01, _mm256_sub_epi16(v255, f01), fogColor, f01);
         s23 = mix(s23, _mm256_sub_epi16(v255, f23), fogColor, f23);
       }
