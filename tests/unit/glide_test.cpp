@@ -24,6 +24,7 @@ struct InitGlideTest : ::testing::Test {
   void TearDown() override {
     grGlideShutdown();
     headless::config().noBoard = false;
+    headless::config().echoConsole = true;
     VoodooRunning = 0;
   }
   bool consoleHas(const std::string &text) {
