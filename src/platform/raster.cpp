@@ -60,7 +60,7 @@ static void buildFog(RasterPipeline &p) {
 void rasterCompile(RasterPipeline &p, const RasterStates &st, RasterLoops loops) {
   p.states = st;
   buildFog(p);
-  p.span = rasterPickSpan(st, loops, &p.spanName);
+  p.span = rasterPickSpan(st, loops, &p.spanName, &p.small);
 }
 
 int rasterFogAmount(const RasterPipeline &p, float oow) {

@@ -54,12 +54,19 @@ struct RasterPlanes;
 // attributes are in `planes`.
 typedef void (*RasterSpanFn)(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &planes,
                              int y0, int rows, const int32_t *spans);
+// Draws a small triangle from its edge functions over a box of cols x rows
+// pixels from (x0, y0); see raster_span.h.
+struct RasterEdges;
+typedef void (*RasterSmallFn)(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &planes,
+                              const RasterEdges &edges, int x0, int y0, int cols, int rows);
+constexpr int kRasterSmallCols = 8, kRasterSmallRows = 16;
 
 // The states compiled for drawing: the inner loop for the combination in
 // force and the tables derived from the states.
 struct RasterPipeline {
   RasterStates states;
   RasterSpanFn span = nullptr;
+  RasterSmallFn small = nullptr;              // null: small triangles take `span` too
   const char *spanName = "";                 // "avx2", "sse2" or "plain"
   uint64_t fogWeights[kFogLutSize] = {};      // f, f, f, 0 as 16-bit lanes (B, G, R, A)
   uint64_t fogColor16 = 0;                    // fog colour as 16-bit lanes B, G, R, 0

@@ -119,14 +119,9 @@ static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex 
 
   // Edge i -> j: E = dx*(Yc - Yi) - dy*(Xc - Xi) at pixel centre (Xc, Yc),
   // positive inside. A pixel is in when E + bias >= 0, bias 0 on left and
-  // top edges, -1 on the others. Horizontal edges only limit the rows;
-  // the others give, per row, a lowest (left edges, dy < 0) or highest
-  // (right edges, dy > 0) column. Unused slots never limit.
-  const EdgeWalk none = {int64_t(1) << 40, 0, 0, 0, 1};
-  // Slots 0, 1 hold left edges, 2, 3 right edges.
-  EdgeWalk walk[4] = {none, none, none, none};
-  EdgeWalk *left = walk, *right = walk + 2;
-  int nl = 0, nr = 0;
+  // top edges, -1 on the others. For the edge walk, horizontal edges only
+  // limit the rows; the others give, per row, a lowest (left edges,
+  // dy < 0) or highest (right edges, dy > 0) column.
   int64_t dxs[3], dys[3];
   for (int i = 0; i < 3; i++) {
     int j = i == 2 ? 0 : i + 1;
@@ -139,23 +134,6 @@ static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex 
       yhi = std::min(yhi, floorDiv16(Y[i] - 8));  // top edge: centres on it or below
   }
   if (ylo > yhi) return;
-  for (int i = 0; i < 3; i++) {
-    int64_t dx = dxs[i], dy = dys[i];
-    if (dy == 0) continue;
-    int64_t bias = dy < 0 ? 0 : -1;
-    int64_t yc = 16 * ylo + 8;
-    // E + bias = K - 16*dy*px for column px; K for the first row.
-    int64_t k = dx * (yc - Y[i]) - dy * (8 - X[i]) + bias;
-    EdgeWalk w;
-    w.den = 16 * (dy < 0 ? -dy : dy);
-    floorDiv(k, w.den, w.q, w.r);
-    floorDiv(16 * dx, w.den, w.qs, w.rs);
-    // Left: px >= ceil(-K/den) = -floor(K/den). Right: px <= floor(K/den).
-    const int isLeft = dy < 0;
-    walk[isLeft ? nl : 2 + nr] = w;
-    nl += isLeft;
-    nr += 1 - isLeft;
-  }
 
   // Attribute planes, anchored at the first covered row and column of the
   // box so that the values the loops start from stay small.
@@ -190,6 +168,45 @@ static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex 
     pl.o = float(at);
     pl.ox = float(gx);
     pl.oy = float(gy);
+  }
+
+  // Small triangles: the edge functions at each pixel of the box, no walk.
+  if (p.small && xhi - xlo < kRasterSmallCols && yhi - ylo < kRasterSmallRows && xmax - xmin < 4096 &&
+      ymax - ymin < 4096) {
+    RasterEdges e;
+    const int64_t xc = 16 * xlo + 8, yc = 16 * ylo + 8;
+    for (int i = 0; i < 3; i++) {
+      const int64_t dx = dxs[i], dy = dys[i], bias = (dy < 0 || (dy == 0 && dx < 0)) ? 0 : -1;
+      e.at[i] = int32_t(dx * (yc - Y[i]) - dy * (xc - X[i]) + bias);
+      e.dx[i] = int32_t(-16 * dy);
+      e.dy[i] = int32_t(16 * dx);
+    }
+    p.small(p, s, pl, e, int(xlo), int(ylo), int(xhi - xlo + 1), int(yhi - ylo + 1));
+    return;
+  }
+
+  // The walk: slots 0, 1 hold left edges, 2, 3 right edges; unused slots
+  // never limit.
+  const EdgeWalk none = {int64_t(1) << 40, 0, 0, 0, 1};
+  EdgeWalk walk[4] = {none, none, none, none};
+  EdgeWalk *left = walk, *right = walk + 2;
+  int nl = 0, nr = 0;
+  for (int i = 0; i < 3; i++) {
+    int64_t dx = dxs[i], dy = dys[i];
+    if (dy == 0) continue;
+    int64_t bias = dy < 0 ? 0 : -1;
+    int64_t yc = 16 * ylo + 8;
+    // E + bias = K - 16*dy*px for column px; K for the first row.
+    int64_t k = dx * (yc - Y[i]) - dy * (8 - X[i]) + bias;
+    EdgeWalk w;
+    w.den = 16 * (dy < 0 ? -dy : dy);
+    floorDiv(k, w.den, w.q, w.r);
+    floorDiv(16 * dx, w.den, w.qs, w.rs);
+    // Left: px >= ceil(-K/den) = -floor(K/den). Right: px <= floor(K/den).
+    const int isLeft = dy < 0;
+    walk[isLeft ? nl : 2 + nr] = w;
+    nl += isLeft;
+    nr += 1 - isLeft;
   }
 
   // The spans of the rows, handed to the span loop a batch at a time.

@@ -233,32 +233,103 @@ SKYVEX_AVX2 static inline void store2(void *lo, void *hi, __m256i v) {
   _mm_storeu_si128(static_cast<__m128i *>(hi), _mm256_extracti128_si256(v, 1));
 }
 
+// Eight pixels with AVX2: four at (cpa, dpa) in the low half, four at
+// (cpb, dpb) in the high half, with their channels c (pixel 0 of each
+// half; the others follow by the x step), x offsets fx and row oow.
+template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
+struct Avx2Pixels {
+  __m256i step1, step2, step3, step4;
+  __m256 ox;
+  __m256i zero, v255, v128, depthBase, fogBase, fogLast, fogColor, rgbMask, alphaOne;
+  const long long *fogW;
+
+  SKYVEX_AVX2 Avx2Pixels(const RasterPipeline &p, const RasterPlanes &pl) {
+    step1 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cx)));
+    step2 = _mm256_add_epi32(step1, step1);
+    step3 = _mm256_add_epi32(step2, step1);
+    step4 = _mm256_add_epi32(step2, step2);
+    ox = _mm256_set1_ps(pl.ox);
+    zero = _mm256_setzero_si256();
+    v255 = _mm256_set1_epi16(255);
+    v128 = _mm256_set1_epi16(128);
+    depthBase = _mm256_set1_epi32(0x7F800000);
+    fogBase = _mm256_set1_epi32(0x40000000 >> kFogLutShift);
+    fogLast = _mm256_set1_epi32(kFogLutSize - 1);
+    fogColor = _mm256_set1_epi64x(int64_t(p.fogColor16));
+    rgbMask = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
+    alphaOne = _mm256_set1_epi64x(int64_t(uint64_t(255) << 48));
+    fogW = reinterpret_cast<const long long *>(p.fogWeights);
+  }
+
+  // (a * wa + b * wb) / 255 rounded, in 16-bit lanes; wa + wb = 255.
+  SKYVEX_AVX2 __m256i mix(__m256i a, __m256i wa, __m256i b, __m256i wb) const {
+    __m256i t = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, wa), _mm256_mullo_epi16(b, wb)), v128);
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+  }
+
+  SKYVEX_AVX2 __attribute__((always_inline)) inline void draw(__m256i m, __m256i c, __m256 fx, __m256 orow,
+                                                              uint32_t *cpa, uint32_t *cpb, int32_t *dpa,
+                                                              int32_t *dpb) const {
+    __m256i bits = _mm256_castps_si256(_mm256_add_ps(orow, _mm256_mul_ps(ox, fx)));
+    bits = _mm256_andnot_si256(_mm256_srai_epi32(bits, 31), bits);
+    const __m256i d = _mm256_sub_epi32(depthBase, bits);
+
+    __m256i oldDepth = zero;
+    if (DEPTH_FN != GR_CMP_ALWAYS || DEPTH_WRITE) oldDepth = load2(dpa, dpb);
+    switch (DEPTH_FN) {
+      case GR_CMP_NEVER: m = zero; break;
+      case GR_CMP_LESS: m = _mm256_and_si256(m, _mm256_cmpgt_epi32(oldDepth, d)); break;
+      case GR_CMP_EQUAL: m = _mm256_and_si256(m, _mm256_cmpeq_epi32(d, oldDepth)); break;
+      case GR_CMP_LEQUAL: m = _mm256_andnot_si256(_mm256_cmpgt_epi32(d, oldDepth), m); break;
+      case GR_CMP_GREATER: m = _mm256_and_si256(m, _mm256_cmpgt_epi32(d, oldDepth)); break;
+      case GR_CMP_NOTEQUAL: m = _mm256_andnot_si256(_mm256_cmpeq_epi32(d, oldDepth), m); break;
+      case GR_CMP_GEQUAL: m = _mm256_andnot_si256(_mm256_cmpgt_epi32(oldDepth, d), m); break;
+      default: break;
+    }
+    if (_mm256_movemask_epi8(m) == 0) return;
+    if (DEPTH_WRITE) store2(dpa, dpb, _mm256_blendv_epi8(oldDepth, d, m));
+
+    __m256i s01 = _mm256_packs_epi32(_mm256_srai_epi32(c, 16), _mm256_srai_epi32(_mm256_add_epi32(c, step1), 16));
+    __m256i s23 = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(c, step2), 16),
+                                     _mm256_srai_epi32(_mm256_add_epi32(c, step3), 16));
+    s01 = _mm256_min_epi16(_mm256_max_epi16(s01, zero), v255);
+    s23 = _mm256_min_epi16(_mm256_max_epi16(s23, zero), v255);
+
+    if (FOG) {
+      __m256i idx = _mm256_subs_epu16(_mm256_srli_epi32(d, kFogLutShift), fogBase);
+      idx = _mm256_min_epi16(idx, fogLast);
+      // Only the low 16 bits are the index (as in the SSE2 loop). Plain
+      // loads beat the gather instructions here.
+      alignas(32) uint16_t ix[16];
+      _mm256_store_si256(reinterpret_cast<__m256i *>(ix), idx);
+      // Pixels 0, 1 of both halves, then pixels 2, 3: the order of s01, s23.
+      const __m256i f01 = _mm256_setr_epi64x(fogW[ix[0]], fogW[ix[2]], fogW[ix[8]], fogW[ix[10]]);
+      const __m256i f23 = _mm256_setr_epi64x(fogW[ix[4]], fogW[ix[6]], fogW[ix[12]], fogW[ix[14]]);
+      s01 = mix(s01, _mm256_sub_epi16(v255, f01), fogColor, f01);
+      s23 = mix(s23, _mm256_sub_epi16(v255, f23), fogColor, f23);
+    }
+
+    const __m256i dst = load2(cpa, cpb);
+    if (BLEND) {
+      const __m256i d01 = _mm256_unpacklo_epi8(dst, zero), d23 = _mm256_unpackhi_epi8(dst, zero);
+      __m256i a01 = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s01, 0xFF), 0xFF);
+      __m256i a23 = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s23, 0xFF), 0xFF);
+      a01 = _mm256_or_si256(_mm256_and_si256(a01, rgbMask), alphaOne);
+      a23 = _mm256_or_si256(_mm256_and_si256(a23, rgbMask), alphaOne);
+      s01 = mix(s01, a01, d01, _mm256_sub_epi16(v255, a01));
+      s23 = mix(s23, a23, d23, _mm256_sub_epi16(v255, a23));
+    }
+    store2(cpa, cpb, _mm256_blendv_epi8(dst, _mm256_packus_epi16(s01, s23), m));
+  }
+};
+
 template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
 SKYVEX_AVX2 static void spanAvx2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y0,
                                  int rows, const int32_t *spans) {
-  const __m128i cx = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cx));
-  const __m256i step1 = _mm256_broadcastsi128_si256(cx);
-  const __m256i step2 = _mm256_add_epi32(step1, step1);
-  const __m256i step3 = _mm256_add_epi32(step2, step1);
-  const __m256i step4 = _mm256_add_epi32(step2, step2);
-  const __m256 ox = _mm256_set1_ps(pl.ox);
+  const Avx2Pixels<DEPTH_FN, DEPTH_WRITE, FOG, BLEND> px(p, pl);
   const __m256 four = _mm256_set1_ps(4.0f);
   const __m256 lanesF = _mm256_setr_ps(0, 1, 2, 3, 0, 1, 2, 3);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3), lane4 = _mm256_set1_epi32(4);
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i v255 = _mm256_set1_epi16(255), v128 = _mm256_set1_epi16(128);
-  const __m256i depthBase = _mm256_set1_epi32(0x7F800000);
-  const __m256i fogBase = _mm256_set1_epi32(0x40000000 >> kFogLutShift);
-  const __m256i fogLast = _mm256_set1_epi32(kFogLutSize - 1);
-  const __m256i fogColor = _mm256_set1_epi64x(int64_t(p.fogColor16));
-  const __m256i rgbMask = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
-  const __m256i alphaOne = _mm256_set1_epi64x(int64_t(uint64_t(255) << 48));
-  const long long *fogW = reinterpret_cast<const long long *>(p.fogWeights);
-
-  auto mix = [&](__m256i a, __m256i wa, __m256i b, __m256i wb) SKYVEX_AVX2 {
-    __m256i t = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, wa), _mm256_mullo_epi16(b, wb)), v128);
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
-  };
 
   int i = 0;
   for (; i + 1 < rows; i += 2) {
@@ -285,67 +356,55 @@ SKYVEX_AVX2 static void spanAvx2(const RasterPipeline &p, RasterSurface &s, cons
     __m256 fx = _mm256_add_ps(_mm256_setr_m128(_mm_set1_ps(float(xa - pl.ax)), _mm_set1_ps(float(xb - pl.ax))),
                               lanesF);
     __m256i left = _mm256_setr_m128i(_mm_set1_epi32(wa), _mm_set1_epi32(wb));
-
-    for (int g = 0; g < groups; g++, c = _mm256_add_epi32(c, step4), fx = _mm256_add_ps(fx, four),
-             left = _mm256_sub_epi32(left, lane4), cpa += 4, cpb += 4, dpa += 4, dpb += 4) {
-      __m256i m = _mm256_cmpgt_epi32(left, lanes);
-      __m256i bits = _mm256_castps_si256(_mm256_add_ps(orow, _mm256_mul_ps(ox, fx)));
-      bits = _mm256_andnot_si256(_mm256_srai_epi32(bits, 31), bits);
-      const __m256i d = _mm256_sub_epi32(depthBase, bits);
-
-      __m256i oldDepth = zero;
-      if (DEPTH_FN != GR_CMP_ALWAYS || DEPTH_WRITE) oldDepth = load2(dpa, dpb);
-      switch (DEPTH_FN) {
-        case GR_CMP_NEVER: m = zero; break;
-        case GR_CMP_LESS: m = _mm256_and_si256(m, _mm256_cmpgt_epi32(oldDepth, d)); break;
-        case GR_CMP_EQUAL: m = _mm256_and_si256(m, _mm256_cmpeq_epi32(d, oldDepth)); break;
-        case GR_CMP_LEQUAL: m = _mm256_andnot_si256(_mm256_cmpgt_epi32(d, oldDepth), m); break;
-        case GR_CMP_GREATER: m = _mm256_and_si256(m, _mm256_cmpgt_epi32(d, oldDepth)); break;
-        case GR_CMP_NOTEQUAL: m = _mm256_andnot_si256(_mm256_cmpeq_epi32(d, oldDepth), m); break;
-        case GR_CMP_GEQUAL: m = _mm256_andnot_si256(_mm256_cmpgt_epi32(oldDepth, d), m); break;
-        default: break;
-      }
-      if (_mm256_movemask_epi8(m) == 0) continue;
-      if (DEPTH_WRITE) store2(dpa, dpb, _mm256_blendv_epi8(oldDepth, d, m));
-
-      __m256i s01 = _mm256_packs_epi32(_mm256_srai_epi32(c, 16), _mm256_srai_epi32(_mm256_add_epi32(c, step1), 16));
-      __m256i s23 = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(c, step2), 16),
-                                       _mm256_srai_epi32(_mm256_add_epi32(c, step3), 16));
-      s01 = _mm256_min_epi16(_mm256_max_epi16(s01, zero), v255);
-      s23 = _mm256_min_epi16(_mm256_max_epi16(s23, zero), v255);
-
-      if (FOG) {
-        __m256i idx = _mm256_subs_epu16(_mm256_srli_epi32(d, kFogLutShift), fogBase);
-        idx = _mm256_min_epi16(idx, fogLast);
-        // Only the low 16 bits are the index (as in the SSE2 loop). Plain
-        // loads beat the gather instructions here.
-        alignas(32) uint16_t ix[16];
-        _mm256_store_si256(reinterpret_cast<__m256i *>(ix), idx);
-        // Pixels 0, 1 of both rows, then pixels 2, 3: the order of s01, s23.
-        const __m256i f01 = _mm256_setr_epi64x(fogW[ix[0]], fogW[ix[2]], fogW[ix[8]], fogW[ix[10]]);
-        const __m256i f23 = _mm256_setr_epi64x(fogW[ix[4]], fogW[ix[6]], fogW[ix[12]], fogW[ix[14]]);
-        s01 = mix(s01, _mm256_sub_epi16(v255, f01), fogColor, f01);
-        s23 = mix(s23, _mm256_sub_epi16(v255, f23), fogColor, f23);
-      }
-
-      const __m256i dst = load2(cpa, cpb);
-      if (BLEND) {
-        const __m256i d01 = _mm256_unpacklo_epi8(dst, zero), d23 = _mm256_unpackhi_epi8(dst, zero);
-        __m256i a01 = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s01, 0xFF), 0xFF);
-        __m256i a23 = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s23, 0xFF), 0xFF);
-        a01 = _mm256_or_si256(_mm256_and_si256(a01, rgbMask), alphaOne);
-        a23 = _mm256_or_si256(_mm256_and_si256(a23, rgbMask), alphaOne);
-        s01 = mix(s01, a01, d01, _mm256_sub_epi16(v255, a01));
-        s23 = mix(s23, a23, d23, _mm256_sub_epi16(v255, a23));
-      }
-      store2(cpa, cpb, _mm256_blendv_epi8(dst, _mm256_packus_epi16(s01, s23), m));
-    }
+    for (int g = 0; g < groups; g++, c = _mm256_add_epi32(c, px.step4), fx = _mm256_add_ps(fx, four),
+             left = _mm256_sub_epi32(left, lane4), cpa += 4, cpb += 4, dpa += 4, dpb += 4)
+      px.draw(_mm256_cmpgt_epi32(left, lanes), c, fx, orow, cpa, cpb, dpa, dpb);
     const int done = 4 * groups;
     if (wa > done) rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, ya, xa + done, xa1);
     if (wb > done) rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, yb, xb + done, xb1);
   }
   if (i < rows && spans[2 * i] < spans[2 * i + 1])
     rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, y0 + i, spans[2 * i], spans[2 * i + 1]);
+}
+
+// Small triangles with AVX2: no spans, the edge functions tested at each
+// of the eight pixels from the box's first column, row by row. Saves the
+// per-edge divisions of the span walk, which dominate for a few pixels.
+template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
+SKYVEX_AVX2 static void smallAvx2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl,
+                                  const RasterEdges &e, int x0, int y0, int cols, int rows) {
+  const Avx2Pixels<DEPTH_FN, DEPTH_WRITE, FOG, BLEND> px(p, pl);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i inBox = _mm256_cmpgt_epi32(_mm256_set1_epi32(cols), lanes);
+  const __m256i minus1 = _mm256_set1_epi32(-1);
+  __m256i e0 = _mm256_add_epi32(_mm256_set1_epi32(e.at[0]), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(e.dx[0])));
+  __m256i e1 = _mm256_add_epi32(_mm256_set1_epi32(e.at[1]), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(e.dx[1])));
+  __m256i e2 = _mm256_add_epi32(_mm256_set1_epi32(e.at[2]), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(e.dx[2])));
+  const __m256i ey0 = _mm256_set1_epi32(e.dy[0]), ey1 = _mm256_set1_epi32(e.dy[1]), ey2 = _mm256_set1_epi32(e.dy[2]);
+  const __m256 fx = _mm256_add_ps(_mm256_set1_ps(float(x0 - pl.ax)), _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7));
+  for (int r = 0; r < rows; r++, e0 = _mm256_add_epi32(e0, ey0), e1 = _mm256_add_epi32(e1, ey1),
+           e2 = _mm256_add_epi32(e2, ey2)) {
+    __m256i m = _mm256_and_si256(_mm256_and_si256(inBox, _mm256_cmpgt_epi32(e0, minus1)),
+                                 _mm256_and_si256(_mm256_cmpgt_epi32(e1, minus1), _mm256_cmpgt_epi32(e2, minus1)));
+    if (_mm256_movemask_epi8(m) == 0) continue;
+    const int y = y0 + r;
+    uint32_t *cp = s.color.data() + size_t(s.height - 1 - y) * s.width + x0;
+    int32_t *dp = s.depth.data() + size_t(s.height - 1 - y) * s.width + x0;
+    const __m256i c = _mm256_inserti128_si256(_mm256_castsi128_si256(channelsAt(pl, x0, y)), channelsAt(pl, x0 + 4, y), 1);
+    const __m256 orow = _mm256_set1_ps(pl.o + pl.oy * float(y - pl.ay));
+    px.draw(m, c, fx, orow, cp, cp + 4, dp, dp + 4);
+  }
+}
+
+// The small-triangle loops for depth compare FN, by (write, fog, blend).
+template <int FN>
+static RasterSmallFn pickSmall(bool write, bool fog, bool blend) {
+  static const RasterSmallFn t[8] = {
+      smallAvx2<FN, false, false, false>, smallAvx2<FN, false, false, true>,
+      smallAvx2<FN, false, true, false>,  smallAvx2<FN, false, true, true>,
+      smallAvx2<FN, true, false, false>,  smallAvx2<FN, true, false, true>,
+      smallAvx2<FN, true, true, false>,   smallAvx2<FN, true, true, true>};
+  return t[(write ? 4 : 0) + (fog ? 2 : 0) + (blend ? 1 : 0)];
 }
 
 // The loops for depth compare FN, by (write, fog, blend).
@@ -364,7 +423,8 @@ static RasterSpanFn pickVector(bool avx2, bool write, bool fog, bool blend) {
   return (avx2 ? wide : sse2)[(write ? 4 : 0) + (fog ? 2 : 0) + (blend ? 1 : 0)];
 }
 
-RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const char **name) {
+RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const char **name,
+                            RasterSmallFn *small) {
   const bool noBlend = st.blendRgbSrc == GR_BLEND_ONE && st.blendRgbDst == GR_BLEND_ZERO;
   const bool alphaBlend =
       st.blendRgbSrc == GR_BLEND_SRC_ALPHA && st.blendRgbDst == GR_BLEND_ONE_MINUS_SRC_ALPHA;
@@ -372,6 +432,7 @@ RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const cha
                         st.alphaTest == GR_CMP_ALWAYS && (noBlend || alphaBlend) &&
                         st.blendAlphaSrc == GR_BLEND_ONE && st.blendAlphaDst == GR_BLEND_ZERO &&
                         (st.fogMode == GR_FOG_DISABLE || st.fogMode == GR_FOG_WITH_TABLE);
+  *small = nullptr;
   if (!vectorOk) {
     *name = "plain";
     return spanGeneric;
@@ -383,13 +444,20 @@ RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const cha
   const bool avx2 = loops == RasterLoops::best && __builtin_cpu_supports("avx2");
   *name = avx2 ? "avx2" : "sse2";
   switch (fn) {
-    case GR_CMP_NEVER: return pickVector<GR_CMP_NEVER>(avx2, write, fog, alphaBlend);
-    case GR_CMP_LESS: return pickVector<GR_CMP_LESS>(avx2, write, fog, alphaBlend);
-    case GR_CMP_EQUAL: return pickVector<GR_CMP_EQUAL>(avx2, write, fog, alphaBlend);
-    case GR_CMP_LEQUAL: return pickVector<GR_CMP_LEQUAL>(avx2, write, fog, alphaBlend);
-    case GR_CMP_GREATER: return pickVector<GR_CMP_GREATER>(avx2, write, fog, alphaBlend);
-    case GR_CMP_NOTEQUAL: return pickVector<GR_CMP_NOTEQUAL>(avx2, write, fog, alphaBlend);
-    case GR_CMP_GEQUAL: return pickVector<GR_CMP_GEQUAL>(avx2, write, fog, alphaBlend);
-    default: return pickVector<GR_CMP_ALWAYS>(avx2, write, fog, alphaBlend);
+#define SKYVEX_PICK(FN)                                                 \
+  case FN:                                                              \
+    if (avx2) *small = pickSmall<FN>(write, fog, alphaBlend);           \
+    return pickVector<FN>(avx2, write, fog, alphaBlend);
+    SKYVEX_PICK(GR_CMP_NEVER)
+    SKYVEX_PICK(GR_CMP_LESS)
+    SKYVEX_PICK(GR_CMP_EQUAL)
+    SKYVEX_PICK(GR_CMP_LEQUAL)
+    SKYVEX_PICK(GR_CMP_GREATER)
+    SKYVEX_PICK(GR_CMP_NOTEQUAL)
+    SKYVEX_PICK(GR_CMP_GEQUAL)
+#undef SKYVEX_PICK
+    default:
+      if (avx2) *small = pickSmall<GR_CMP_ALWAYS>(write, fog, alphaBlend);
+      return pickVector<GR_CMP_ALWAYS>(avx2, write, fog, alphaBlend);
   }
 }

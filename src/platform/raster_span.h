@@ -19,9 +19,18 @@ struct RasterPlanes {
   float o, ox, oy;
 };
 
+// The three edge functions of a small triangle at the centre of the box's
+// first pixel, bias included (a pixel is in when all are >= 0), and their
+// steps per column and per row. Exact in 32 bits for a box of a few pixels.
+struct RasterEdges {
+  int32_t at[3], dx[3], dy[3];
+};
+
 // The inner loop for a state combination and choice of loops; *name says
-// which was chosen.
-RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const char **name);
+// which was chosen. *small is the loop for triangles whose box is at most
+// kRasterSmallCols x kRasterSmallRows pixels, or null where there is none.
+RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const char **name,
+                            RasterSmallFn *small);
 
 // Depth of a pixel from the bits of its oow: 0x7F800000 - bits, with a
 // negative oow taken as 0 (farthest that can be drawn).

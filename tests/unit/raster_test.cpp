@@ -148,8 +148,12 @@ TEST(Raster, CoverageAndColourMatchTheReference) {
   for (int n = 0; n < 3000; n++) {
     GrVertex v[3];
     switch (n % 5) {
-      case 0:  // small and medium
-      case 1:
+      case 0: {  // a few pixels, down to none, near the surface's edges too
+        double cx = uni(-4, 94), cy = uni(-4, 74);
+        for (auto &q : v) q = pt(cx + uni(-5, 5), cy + uni(-9, 9));
+        break;
+      }
+      case 1:  // small to large
         for (auto &q : v) q = pt(uni(-10, 100), uni(-10, 80));
         break;
       case 2: {  // slivers: the third point a sixteenth or so off the line of the others
@@ -357,8 +361,10 @@ TEST(Raster, SpecialisedLoopsEqualThePlainLoop) {
       auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
       for (int n = 0; n < 500; n++) {
         GrVertex v[3];
+        // Every other one small: the small-triangle loop where there is one.
+        const double cx = uni(-5, 105), cy = uni(-5, 72), r = n % 2 ? 80 : 6;
         for (auto &q : v)
-          q = vtx(snap16(uni(-30, 130)), snap16(uni(-30, 100)), float(1 / uni(1, 70000)), float(uni(0, 255)),
+          q = vtx(snap16(cx + uni(-r, r)), snap16(cy + uni(-r, r)), float(1 / uni(1, 70000)), float(uni(0, 255)),
                   float(uni(0, 255)), float(uni(0, 255)), float(uni(-20, 275)));
         if (n % 4 == 0) {
           // Half of a thin band rising one row across the surface: the
