@@ -382,15 +382,18 @@ SKYVEX_AVX2 static void smallAvx2(const RasterPipeline &p, RasterSurface &s, con
   __m256i e2 = _mm256_add_epi32(_mm256_set1_epi32(e.at[2]), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(e.dx[2])));
   const __m256i ey0 = _mm256_set1_epi32(e.dy[0]), ey1 = _mm256_set1_epi32(e.dy[1]), ey2 = _mm256_set1_epi32(e.dy[2]);
   const __m256 fx = _mm256_add_ps(_mm256_set1_ps(float(x0 - pl.ax)), _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7));
+  // Channels of pixels x0 and x0 + 4 of the row, a row up each time (the
+  // same sums modulo 2^32 as RasterPlanes' expression).
+  __m256i c = _mm256_inserti128_si256(_mm256_castsi128_si256(channelsAt(pl, x0, y0)), channelsAt(pl, x0 + 4, y0), 1);
+  const __m256i cy = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cy)));
   for (int r = 0; r < rows; r++, e0 = _mm256_add_epi32(e0, ey0), e1 = _mm256_add_epi32(e1, ey1),
-           e2 = _mm256_add_epi32(e2, ey2)) {
+           e2 = _mm256_add_epi32(e2, ey2), c = _mm256_add_epi32(c, cy)) {
     __m256i m = _mm256_and_si256(_mm256_and_si256(inBox, _mm256_cmpgt_epi32(e0, minus1)),
                                  _mm256_and_si256(_mm256_cmpgt_epi32(e1, minus1), _mm256_cmpgt_epi32(e2, minus1)));
     if (_mm256_movemask_epi8(m) == 0) continue;
     const int y = y0 + r;
     uint32_t *cp = s.color.data() + size_t(s.height - 1 - y) * s.width + x0;
     int32_t *dp = s.depth.data() + size_t(s.height - 1 - y) * s.width + x0;
-    const __m256i c = _mm256_inserti128_si256(_mm256_castsi128_si256(channelsAt(pl, x0, y)), channelsAt(pl, x0 + 4, y), 1);
     const __m256 orow = _mm256_set1_ps(pl.o + pl.oy * float(y - pl.ay));
     px.draw(m, c, fx, orow, cp, cp + 4, dp, dp + 4);
   }
