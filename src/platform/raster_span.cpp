@@ -267,6 +267,7 @@ struct Avx2Pixels {
     return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
   }
 
+  template <bool EARLY_OUT = true>
   SKYVEX_AVX2 __attribute__((always_inline)) inline void draw(__m256i m, __m256i c, __m256 fx, __m256 orow,
                                                               uint32_t *cpa, uint32_t *cpb, int32_t *dpa,
                                                               int32_t *dpb) const {
@@ -286,7 +287,7 @@ struct Avx2Pixels {
       case GR_CMP_GEQUAL: m = _mm256_andnot_si256(_mm256_cmpgt_epi32(oldDepth, d), m); break;
       default: break;
     }
-    if (_mm256_movemask_epi8(m) == 0) return;
+    if (EARLY_OUT && _mm256_movemask_epi8(m) == 0) return;
     if (DEPTH_WRITE) store2(dpa, dpb, _mm256_blendv_epi8(oldDepth, d, m));
 
     __m256i s01 = _mm256_packs_epi32(_mm256_srai_epi32(c, 16), _mm256_srai_epi32(_mm256_add_epi32(c, step1), 16));
@@ -395,7 +396,7 @@ SKYVEX_AVX2 static void smallAvx2(const RasterPipeline &p, RasterSurface &s, con
     uint32_t *cp = s.color.data() + size_t(s.height - 1 - y) * s.width + x0;
     int32_t *dp = s.depth.data() + size_t(s.height - 1 - y) * s.width + x0;
     const __m256 orow = _mm256_set1_ps(pl.o + pl.oy * float(y - pl.ay));
-    px.draw(m, c, fx, orow, cp, cp + 4, dp, dp + 4);
+    px.template draw<false>(m, c, fx, orow, cp, cp + 4, dp, dp + 4);
   }
 }
 
