@@ -136,8 +136,9 @@ static inline void rowSse2(const RasterPipeline &p, RasterSurface &s, const Rast
 
   // (a * wa + b * wb) / 255 rounded, in 16-bit lanes; wa + wb = 255.
   auto mix = [&](__m128i a, __m128i wa, __m128i b, __m128i wb) {
+    // (t + (t >> 8)) >> 8 as rasterDiv255 has it, which is (t * 257) >> 16.
     __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)), v128);
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
   };
 
   const size_t row = size_t(s.height - 1 - y) * s.width;
@@ -240,7 +241,7 @@ template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
 struct Avx2Pixels {
   __m256i step1, step2, step3, step4;
   __m256 ox;
-  __m256i zero, v255, v128, depthBase, fogBase, fogLast, fogColor, rgbMask, alphaOne;
+  __m256i zero, v255, v128, v257, depthBase, fogBase, fogLast, fogColor, alphaSpread, alphaOne;
   const long long *fogW;
 
   SKYVEX_AVX2 Avx2Pixels(const RasterPipeline &p, const RasterPlanes &pl) {
@@ -252,19 +253,23 @@ struct Avx2Pixels {
     zero = _mm256_setzero_si256();
     v255 = _mm256_set1_epi16(255);
     v128 = _mm256_set1_epi16(128);
+    v257 = _mm256_set1_epi16(257);
+    // Each pixel's alpha into its B, G, R lanes; its A lane left 0.
+    alphaSpread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, -1, -1, 14, 15, 14, 15, 14, 15, -1, -1, 6, 7, 6, 7, 6, 7, -1, -1,
+                                   14, 15, 14, 15, 14, 15, -1, -1);
     depthBase = _mm256_set1_epi32(0x7F800000);
     fogBase = _mm256_set1_epi32(0x40000000 >> kFogLutShift);
     fogLast = _mm256_set1_epi32(kFogLutSize - 1);
     fogColor = _mm256_set1_epi64x(int64_t(p.fogColor16));
-    rgbMask = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
     alphaOne = _mm256_set1_epi64x(int64_t(uint64_t(255) << 48));
     fogW = reinterpret_cast<const long long *>(p.fogWeights);
   }
 
   // (a * wa + b * wb) / 255 rounded, in 16-bit lanes; wa + wb = 255.
   SKYVEX_AVX2 __m256i mix(__m256i a, __m256i wa, __m256i b, __m256i wb) const {
+    // (t + (t >> 8)) >> 8 as rasterDiv255 has it, which is (t * 257) >> 16.
     __m256i t = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, wa), _mm256_mullo_epi16(b, wb)), v128);
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_mulhi_epu16(t, v257);
   }
 
   template <bool EARLY_OUT = true>
@@ -313,10 +318,8 @@ struct Avx2Pixels {
     const __m256i dst = load2(cpa, cpb);
     if (BLEND) {
       const __m256i d01 = _mm256_unpacklo_epi8(dst, zero), d23 = _mm256_unpackhi_epi8(dst, zero);
-      __m256i a01 = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s01, 0xFF), 0xFF);
-      __m256i a23 = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s23, 0xFF), 0xFF);
-      a01 = _mm256_or_si256(_mm256_and_si256(a01, rgbMask), alphaOne);
-      a23 = _mm256_or_si256(_mm256_and_si256(a23, rgbMask), alphaOne);
+      const __m256i a01 = _mm256_or_si256(_mm256_shuffle_epi8(s01, alphaSpread), alphaOne);
+      const __m256i a23 = _mm256_or_si256(_mm256_shuffle_epi8(s23, alphaSpread), alphaOne);
       s01 = mix(s01, a01, d01, _mm256_sub_epi16(v255, a01));
       s23 = mix(s23, a23, d23, _mm256_sub_epi16(v255, a23));
     }
