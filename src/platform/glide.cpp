@@ -8,12 +8,19 @@
 #include <cmath>
 
 static RasterStates g_states;
+// The states compiled for drawing; rebuilt at the first triangle after a
+// state call.
+static RasterPipeline g_pipeline;
+static bool g_dirty = true;
 static RasterSurface g_surface;
 static bool g_open = false;
 static GrTriangleListener g_listener = nullptr;
 static void *g_listenerUser = nullptr;
 
-void grGlideInit(void) { g_states = RasterStates(); }
+void grGlideInit(void) {
+  g_states = RasterStates();
+  g_dirty = true;
+}
 
 FxBool grSstQueryHardware(GrHwConfiguration *hwconfig) {
   if (!bk::boardPresent()) return 0;
@@ -72,30 +79,56 @@ void grGlideShutdown(void) {
   g_open = false;
 }
 
-void grDepthBufferMode(int mode) { g_states.depthMode = mode; }
-void grDepthBufferFunction(int function) { g_states.depthFunction = function; }
-void grDepthMask(FxBool enable) { g_states.depthMask = enable ? 1 : 0; }
+void grDepthBufferMode(int mode) {
+  g_states.depthMode = mode;
+  g_dirty = true;
+}
+void grDepthBufferFunction(int function) {
+  g_states.depthFunction = function;
+  g_dirty = true;
+}
+void grDepthMask(FxBool enable) {
+  g_states.depthMask = enable ? 1 : 0;
+  g_dirty = true;
+}
 
 void grTexCombine(int tmu, int rgb_function, int rgb_factor, int alpha_function, int alpha_factor,
                   FxBool rgb_invert, FxBool alpha_invert) {
   const int v[7] = {tmu, rgb_function, rgb_factor, alpha_function, alpha_factor, rgb_invert,
                     alpha_invert};
   for (int i = 0; i < 7; i++) g_states.texCombine[i] = v[i];
+  g_dirty = true;
 }
 
-void grRenderBuffer(int buffer) { g_states.renderBuffer = buffer; }
-void guAlphaSource(int mode) { g_states.alphaSource = mode; }
+void grRenderBuffer(int buffer) {
+  g_states.renderBuffer = buffer;
+  g_dirty = true;
+}
+void guAlphaSource(int mode) {
+  g_states.alphaSource = mode;
+  g_dirty = true;
+}
 
 void grAlphaBlendFunction(int rgb_sf, int rgb_df, int alpha_sf, int alpha_df) {
   g_states.blendRgbSrc = rgb_sf;
   g_states.blendRgbDst = rgb_df;
   g_states.blendAlphaSrc = alpha_sf;
   g_states.blendAlphaDst = alpha_df;
+  g_dirty = true;
 }
 
-void grAlphaTestFunction(int function) { g_states.alphaTest = function; }
-void grFogMode(int mode) { g_states.fogMode = mode; }
-void grFogColorValue(GrColor_t fogcolor) { g_states.fogColor = fogcolor & 0x00FFFFFFu; }
+void grAlphaTestFunction(int function) {
+  g_states.alphaTest = function;
+  g_dirty = true;
+}
+void grFogMode(int mode) {
+  g_states.fogMode = mode;
+  g_dirty = true;
+}
+void grFogColorValue(GrColor_t fogcolor) {
+  g_states.fogColor = fogcolor & 0x00FFFFFFu;
+  g_dirty = true;
+}
 
 void guFogGenerateExp(GrFog_t fogtable[GR_FOG_TABLE_SIZE], float density) {
   for (int i = 0; i < GR_FOG_TABLE_SIZE; i++) {
@@ -107,17 +140,31 @@ void guFogGenerateExp(GrFog_t fogtable[GR_FOG_TABLE_SIZE], float density) {
 
 void grFogTable(const GrFog_t fogtable[GR_FOG_TABLE_SIZE]) {
   for (int i = 0; i < GR_FOG_TABLE_SIZE; i++) g_states.fogTable[i] = fogtable[i];
+  g_dirty = true;
 }
 
+static void draw(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
+  if (!g_open || !a || !b || !c) return;
+  if (g_dirty) {
+    rasterCompile(g_pipeline, g_states);
+    g_dirty = false;
+  }
+  rasterTriangle(g_surface, g_pipeline, *a, *b, *c);
+}
+
+// Both calls clip: the pipeline never draws outside the surface, so the
+// on-screen promise of grDrawTriangle's callers is not needed for safety.
 void grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   if (g_listener) g_listener(a, b, c, 0, g_listenerUser);
-  if (g_open) rasterTriangle(g_surface, g_states, *a, *b, *c);
+  draw(a, b, c);
 }
 
 void guDrawTriangleWithClip(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   if (g_listener) g_listener(a, b, c, 1, g_listenerUser);
-  if (g_open) rasterTriangle(g_surface, g_states, *a, *b, *c);
+  draw(a, b, c);
 }
+
+const RasterStates &grStates(void) { return g_states; }
 
 void grSetTriangleListener(GrTriangleListener fn, void *user) {
   g_listener = fn;

@@ -131,6 +131,11 @@ typedef void (*GrTriangleListener)(const GrVertex *a, const GrVertex *b,
                                    const GrVertex *c, int clipped, void *user);
 void grSetTriangleListener(GrTriangleListener fn, void *user);
 
-// The picture being drawn (the back buffer): 0x00RRGGBB pixels, rows from
-// the top of the picture down. Null while no display is open.
+// The render states as the state calls above have set them.
+struct RasterStates;
+const RasterStates &grStates(void);
+
+// The picture being drawn (the back buffer): 0xAARRGGBB pixels (the alpha
+// the pipeline wrote; displays ignore it), rows from the top of the picture
+// down. Null while no display is open.
 const uint32_t *grPicture(int *width, int *height);

@@ -1,7 +1,12 @@
 // The software pixel pipeline behind the glide.h calls: triangle set-up,
-// edge walk, Gouraud colour and alpha, W-buffer depth, table fog and
-// alpha blending into a 32-bit colour buffer and a depth buffer.
+// exact edge walk, Gouraud colour and alpha, W-buffer depth, table fog and
+// alpha blending into a 32-bit colour buffer and a 32-bit depth buffer.
+//
+// The states are turned into a RasterPipeline first (rasterCompile): the
+// inner loop chosen for that state combination plus the tables derived
+// from the states. Each triangle is then drawn with that pipeline.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,23 +29,78 @@ struct RasterStates {
 };
 
 // A colour buffer (0xAARRGGBB, rows from the top of the picture down) and
-// its depth buffer, the same size.
+// its depth buffer, the same size. Depth values grow with w; see
+// rasterDepthOfOow. Both vectors hold kRasterPad entries past the last
+// pixel, which the vector inner loop may read and write back unchanged.
+constexpr int kRasterPad = 16;
 struct RasterSurface {
   int width = 0, height = 0;
   std::vector<uint32_t> color;
-  std::vector<uint16_t> depth;
+  std::vector<int32_t> depth;
   void resize(int w, int h);
+  uint32_t &at(int x, int yFromBottom) { return color[size_t(height - 1 - yFromBottom) * width + x]; }
 };
 
-// Fills the whole surface: colour 0x00RRGGBB with the given alpha, depth.
+// Fog amounts by table position, interpolated between the 64 entries:
+// position = (0x3F800000 - bits of oow as a float) >> kFogLutShift.
+constexpr int kFogLutShift = 15;
+constexpr int kFogLutSize = (63 << (21 - kFogLutShift)) + 1;
+
+struct RasterPipeline;
+struct RasterPlanes;
+// Draws the pixels of one triangle: for each of `rows` rows from y0 up
+// (rows counted from the bottom), the pixels spans[2i] <= x < spans[2i+1]
+// (empty when the first is not below the second). The planes of its
+// attributes are in `planes`.
+typedef void (*RasterSpanFn)(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &planes,
+                             int y0, int rows, const int32_t *spans);
+// Draws a small triangle from its edge functions over a box of cols x rows
+// pixels from (x0, y0); see raster_span.h.
+struct RasterEdges;
+typedef void (*RasterSmallFn)(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &planes,
+                              const RasterEdges &edges, int x0, int y0, int cols, int rows);
+constexpr int kRasterSmallCols = 8, kRasterSmallRows = 16;
+
+// The states compiled for drawing: the inner loop for the combination in
+// force and the tables derived from the states.
+struct RasterPipeline {
+  RasterStates states;
+  RasterSpanFn span = nullptr;
+  RasterSmallFn small = nullptr;              // null: small triangles take `span` too
+  const char *spanName = "";                 // "avx2", "sse2" or "plain"
+  uint64_t fogWeights[kFogLutSize] = {};      // f, f, f, 0 as 16-bit lanes (B, G, R, A)
+  uint64_t fogColor16 = 0;                    // fog colour as 16-bit lanes B, G, R, 0
+};
+
+// Which inner loops a pipeline may use: the fastest the processor runs
+// (AVX2 when present, else SSE2), the SSE2 ones, or only the plain
+// per-pixel loop that handles every state combination. All give the same
+// pixels; the plain loop is the reference the others are tested against.
+enum class RasterLoops { best, sse2, plain };
+
+// Compiles states into a pipeline. The vector loops serve the state
+// combinations the program uses (iterated alpha, no alpha test, no
+// blending or alpha blending, table fog or none, any depth test); others
+// run the plain loop.
+void rasterCompile(RasterPipeline &p, const RasterStates &st, RasterLoops loops = RasterLoops::best);
+
+// Fills the whole surface: colour 0x00RRGGBB with the given alpha, and
+// depth from the 16-bit board value (0xFFFF farther than anything drawn).
 void rasterClear(RasterSurface &s, uint32_t color, uint8_t alpha, uint16_t depth);
 
-// Draws one triangle with the given states. Vertices are in screen pixels,
-// origin at the lower left. Always clipped to the surface; a triangle with
-// a non-finite coordinate, oow or colour is dropped.
-void rasterTriangle(RasterSurface &s, const RasterStates &st, const GrVertex &a,
-                    const GrVertex &b, const GrVertex &c);
+// Draws one triangle. Vertices are in screen pixels, origin at the lower
+// left, either winding, at any coordinates: pixels are always limited to
+// the surface. A triangle with a non-finite coordinate, oow or colour is
+// dropped.
+void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a, const GrVertex &b,
+                    const GrVertex &c);
 
 // The w of fog-table entry i: the table covers w from 1 up to about 52,000
 // in four steps per octave.
 float rasterFogTableW(int i);
+
+// The depth buffer value for a pixel of the given oow = 1/w: grows with w,
+// as exact as a float's 24 bits, 0x40000000 at w = 1.
+int32_t rasterDepthOfOow(float oow);
+// The fog amount (0..255) the pipeline applies at oow = 1/w.
+int rasterFogAmount(const RasterPipeline &p, float oow);

@@ -1,0 +1,299 @@
+// Triangle set-up: vertices to 1/16-pixel integers, the exact edge walk
+// that finds each row's span, and the attribute planes for the span loops.
+//
+// Fill rule: a pixel is drawn when its centre lies inside the triangle, or
+// on an edge that is a left edge or a top edge (for a counter-clockwise
+// triangle with y up: an edge going down, or a horizontal edge going
+// left). The edge functions are exact 64-bit integers, so two triangles
+// sharing an edge evaluate it with opposite signs and exactly one of them
+// owns each pixel centre on it, whichever their winding.
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "raster.h"
+#include "raster_span.h"
+
+// Coordinates up to 2^25 pixels are rasterised exactly: in 1/16 pixel
+// they stay below 2^29, the edge functions below 2^62.
+static const float kExactLimit = 33554432.0f;
+// Larger ones are first clipped to a box this far around the surface.
+static const double kClipMargin = 262144.0;
+// Colour values beyond this are cut before set-up so that every
+// interpolated value fits the 16.16 fixed point of the span loops; the
+// shown colour saturates at 255 long before.
+static const float kColorLimit = 30000.0f;
+// oow is kept in [0, kOowLimit]: a negative oow (behind the eye) is as far
+// as can be drawn, the largest means w = 1/65536.
+static const float kOowLimit = 65536.0f;
+
+static bool finiteVertex(const GrVertex &v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.oow) && std::isfinite(v.r) &&
+         std::isfinite(v.g) && std::isfinite(v.b) && std::isfinite(v.a);
+}
+
+static bool withinExactLimit(const GrVertex &v) {
+  return std::fabs(v.x) <= kExactLimit && std::fabs(v.y) <= kExactLimit;
+}
+
+// A coordinate in 1/16 pixel, rounded to nearest (even on ties), as the
+// processor's conversion does in its default rounding mode.
+static inline int64_t toSixteenths(float v) { return _mm_cvtss_si64(_mm_set_ss(v * 16.0f)); }
+
+// Floor division by d > 0: n = q*d + r with 0 <= r < d. Through a double
+// divide while n is exact in a double (the truncated quotient is then
+// within one of the floor, and one correction step fixes it), else
+// through the integer divide.
+static inline void floorDiv(int64_t n, int64_t d, int64_t &q, int64_t &r) {
+  if (n > -(int64_t(1) << 52) && n < (int64_t(1) << 52)) {
+    q = int64_t(double(n) / double(d));
+  } else {
+    q = n / d;
+    if (n % d != 0 && n < 0) q--;
+  }
+  r = n - q * d;
+  // Without branches: which way the estimate is off depends on the sign.
+  const int64_t under = r < 0, over = r >= d;
+  q += over - under;
+  r += (under - over) * d;
+}
+
+static inline int64_t floorDiv16(int64_t n) { return n >> 4; }  // arithmetic shift: floor
+static inline int64_t ceilDiv16(int64_t n) { return -floorDiv16(-n); }
+
+// One edge's pixel bound per row: q = floor(K / den), stepped exactly by
+// (qs, rs) each row up.
+struct EdgeWalk {
+  int64_t q, r, qs, rs, den;
+  void step() {
+    q += qs;
+    r += rs;
+    int64_t carry = r >= den;
+    q += carry;
+    r -= carry * den;
+  }
+};
+
+// A value of a plane in 16.16 fixed point, modulo 2^32. Only the low 32
+// bits matter: the span loops add in modulo 2^32 and the sum at a covered
+// pixel is small.
+static uint32_t fixedMod32(double v) {
+  v *= 65536.0;
+  if (std::fabs(v) < 4.0e18) return uint32_t(uint64_t(_mm_cvtsd_si64(_mm_set_sd(v))));
+  double m = std::fmod(std::nearbyint(v), 4294967296.0);
+  if (m < 0) m += 4294967296.0;
+  return uint32_t(m);
+}
+
+static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex *v0, const GrVertex *v1,
+                      const GrVertex *v2) {
+  int64_t X[3] = {toSixteenths(v0->x), toSixteenths(v1->x), toSixteenths(v2->x)};
+  int64_t Y[3] = {toSixteenths(v0->y), toSixteenths(v1->y), toSixteenths(v2->y)};
+  int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+  if (area == 0) return;
+  // Make it counter-clockwise (selects rather than a branch: either
+  // winding is as likely).
+  const bool cw = area < 0;
+  const GrVertex *v[3] = {v0, cw ? v2 : v1, cw ? v1 : v2};
+  {
+    const int64_t x1 = X[1], y1 = Y[1];
+    X[1] = cw ? X[2] : x1;
+    Y[1] = cw ? Y[2] : y1;
+    X[2] = cw ? x1 : X[2];
+    Y[2] = cw ? y1 : Y[2];
+    area = cw ? -area : area;
+  }
+
+  // Rows and columns whose pixel centres (16 * i + 8) lie within the
+  // bounding box, limited to the surface.
+  int64_t xmin = std::min({X[0], X[1], X[2]}), xmax = std::max({X[0], X[1], X[2]});
+  int64_t ymin = std::min({Y[0], Y[1], Y[2]}), ymax = std::max({Y[0], Y[1], Y[2]});
+  int64_t xlo = std::max<int64_t>(0, ceilDiv16(xmin - 8));
+  int64_t xhi = std::min<int64_t>(s.width - 1, floorDiv16(xmax - 8));
+  int64_t ylo = std::max<int64_t>(0, ceilDiv16(ymin - 8));
+  int64_t yhi = std::min<int64_t>(s.height - 1, floorDiv16(ymax - 8));
+  if (xlo > xhi || ylo > yhi) return;
+
+  // Edge i -> j: E = dx*(Yc - Yi) - dy*(Xc - Xi) at pixel centre (Xc, Yc),
+  // positive inside. A pixel is in when E + bias >= 0, bias 0 on left and
+  // top edges, -1 on the others. For the edge walk, horizontal edges only
+  // limit the rows; the others give, per row, a lowest (left edges,
+  // dy < 0) or highest (right edges, dy > 0) column.
+  int64_t dxs[3], dys[3];
+  for (int i = 0; i < 3; i++) {
+    int j = i == 2 ? 0 : i + 1;
+    dxs[i] = X[j] - X[i];
+    dys[i] = Y[j] - Y[i];
+    if (dys[i] != 0) continue;
+    if (dxs[i] > 0)
+      ylo = std::max(ylo, ceilDiv16(Y[i] - 7));   // bottom edge: centres strictly above
+    else
+      yhi = std::min(yhi, floorDiv16(Y[i] - 8));  // top edge: centres on it or below
+  }
+  if (ylo > yhi) return;
+
+  // Attribute planes, anchored at the first covered row and column of the
+  // box so that the values the loops start from stay small.
+  const double invDet = 256.0 / double(area);
+  const double x0 = X[0] / 16.0, y0 = Y[0] / 16.0;
+  const double e1x = X[1] / 16.0 - x0, e1y = Y[1] / 16.0 - y0;
+  const double e2x = X[2] / 16.0 - x0, e2y = Y[2] / 16.0 - y0;
+  const double ux = double(xlo) + 0.5 - x0, uy = double(ylo) + 0.5 - y0;
+  RasterPlanes pl;
+  pl.ax = int(xlo);
+  pl.ay = int(ylo);
+  auto plane = [&](double a0, double a1, double a2, double &at, double &gx, double &gy) {
+    double d1 = a1 - a0, d2 = a2 - a0;
+    gx = (d1 * e2y - d2 * e1y) * invDet;
+    gy = (d2 * e1x - d1 * e2x) * invDet;
+    at = a0 + gx * ux + gy * uy;
+  };
+  auto color = [](float c) { return double(std::clamp(c, -kColorLimit, kColorLimit)); };
+  const float GrVertex::*channel[4] = {&GrVertex::b, &GrVertex::g, &GrVertex::r, &GrVertex::a};
+  for (int k = 0; k < 4; k++) {
+    const float GrVertex::*m = channel[k];
+    double at, gx, gy;
+    plane(color(v[0]->*m), color(v[1]->*m), color(v[2]->*m), at, gx, gy);
+    pl.c[k] = fixedMod32(at) + 0x8000u;
+    pl.cx[k] = fixedMod32(gx);
+    pl.cy[k] = fixedMod32(gy);
+  }
+  {
+    auto oow = [](float o) { return double(std::clamp(o, 0.0f, kOowLimit)); };
+    double at, gx, gy;
+    plane(oow(v[0]->oow), oow(v[1]->oow), oow(v[2]->oow), at, gx, gy);
+    pl.o = float(at);
+    pl.ox = float(gx);
+    pl.oy = float(gy);
+  }
+
+  // Small triangles: the edge functions at each pixel of the box, no walk.
+  if (p.small && xhi - xlo < kRasterSmallCols && yhi - ylo < kRasterSmallRows && xmax - xmin < 4096 &&
+      ymax - ymin < 4096) {
+    RasterEdges e;
+    const int64_t xc = 16 * xlo + 8, yc = 16 * ylo + 8;
+    for (int i = 0; i < 3; i++) {
+      const int64_t dx = dxs[i], dy = dys[i], bias = (dy < 0 || (dy == 0 && dx < 0)) ? 0 : -1;
+      e.at[i] = int32_t(dx * (yc - Y[i]) - dy * (xc - X[i]) + bias);
+      e.dx[i] = int32_t(-16 * dy);
+      e.dy[i] = int32_t(16 * dx);
+    }
+    p.small(p, s, pl, e, int(xlo), int(ylo), int(xhi - xlo + 1), int(yhi - ylo + 1));
+    return;
+  }
+
+  // The walk: slots 0, 1 hold left edges, 2, 3 right edges; unused slots
+  // never limit.
+  const EdgeWalk none = {int64_t(1) << 40, 0, 0, 0, 1};
+  EdgeWalk walk[4] = {none, none, none, none};
+  EdgeWalk *left = walk, *right = walk + 2;
+  int nl = 0, nr = 0;
+  for (int i = 0; i < 3; i++) {
+    int64_t dx = dxs[i], dy = dys[i];
+    if (dy == 0) continue;
+    int64_t bias = dy < 0 ? 0 : -1;
+    int64_t yc = 16 * ylo + 8;
+    // E + bias = K - 16*dy*px for column px; K for the first row.
+    int64_t k = dx * (yc - Y[i]) - dy * (8 - X[i]) + bias;
+    EdgeWalk w;
+    w.den = 16 * (dy < 0 ? -dy : dy);
+    floorDiv(k, w.den, w.q, w.r);
+    floorDiv(16 * dx, w.den, w.qs, w.rs);
+    // Left: px >= ceil(-K/den) = -floor(K/den). Right: px <= floor(K/den).
+    const int isLeft = dy < 0;
+    walk[isLeft ? nl : 2 + nr] = w;
+    nl += isLeft;
+    nr += 1 - isLeft;
+  }
+
+  // The spans of the rows, handed to the span loop a batch at a time.
+  const int kBatch = 64;
+  int32_t spans[2 * kBatch];
+  for (int64_t y = ylo; y <= yhi; y += kBatch) {
+    const int rows = int(std::min<int64_t>(kBatch, yhi - y + 1));
+    for (int i = 0; i < rows; i++) {
+      // Both limited to [xlo, xhi + 1], the first never above the second.
+      int64_t r = std::max(xlo, std::min({xhi + 1, right[0].q + 1, right[1].q + 1}));
+      int64_t l = std::min(r, std::max({xlo, -left[0].q, -left[1].q}));
+      spans[2 * i] = int32_t(l);
+      spans[2 * i + 1] = int32_t(r);
+      left[0].step();
+      left[1].step();
+      right[0].step();
+      right[1].step();
+    }
+    p.span(p, s, pl, int(y), rows, spans);
+  }
+}
+
+// Beyond the exact range: cut the triangle to a box around the surface
+// in double precision (attributes follow linearly on the screen, as they
+// are interpolated), then draw the pieces as a fan. The cut points are
+// rounded to 1/32 pixel far from the screen, so the edges on the screen
+// stay within a small fraction of a pixel of the exact ones for
+// coordinates up to about 1e12; beyond that (which no projection of the
+// program makes) the triangle is still drawn inside the surface only,
+// but its edges are as good as a double's precision at that size.
+static void drawClipped(RasterSurface &s, const RasterPipeline &p, const GrVertex &a, const GrVertex &b,
+                        const GrVertex &c) {
+  struct P {
+    double x, y, r, g, b, a, oow;
+  };
+  auto from = [](const GrVertex &v) { return P{v.x, v.y, v.r, v.g, v.b, v.a, v.oow}; };
+  P poly[9] = {from(a), from(b), from(c)}, next[9];
+  int n = 3;
+  const double bound[4] = {-kClipMargin, s.width + kClipMargin, -kClipMargin, s.height + kClipMargin};
+  for (int side = 0; side < 4 && n > 0; side++) {
+    auto dist = [&](const P &q) {
+      double t = side < 2 ? q.x : q.y;
+      return side % 2 == 0 ? t - bound[side] : bound[side] - t;  // >= 0 inside
+    };
+    int m = 0;
+    for (int i = 0; i < n; i++) {
+      const P &q = poly[i], &r = poly[(i + 1) % n];
+      double dq = dist(q), dr = dist(r);
+      if (dq >= 0) next[m++] = q;
+      if ((dq >= 0) != (dr >= 0)) {
+        // From the end inside, whose coordinates are the smaller ones.
+        const P &in = dq >= 0 ? q : r, &out = dq >= 0 ? r : q;
+        double din = dq >= 0 ? dq : dr, dout = dq >= 0 ? dr : dq;
+        double t = din / (din - dout);
+        auto mix = [t](double u, double w) { return u + (w - u) * t; };
+        P cut{mix(in.x, out.x), mix(in.y, out.y), mix(in.r, out.r), mix(in.g, out.g),
+              mix(in.b, out.b), mix(in.a, out.a), mix(in.oow, out.oow)};
+        // On the boundary by definition, whatever the rounding of huge values.
+        (side < 2 ? cut.x : cut.y) = bound[side];
+        next[m++] = cut;
+      }
+    }
+    n = m;
+    std::copy(next, next + n, poly);
+  }
+  if (n < 3) return;
+  GrVertex fan[9] = {};
+  for (int i = 0; i < n; i++) {
+    const P &q = poly[i];
+    // Inside the box up to rounding; held there so that set-up stays in range.
+    fan[i].x = float(std::clamp(q.x, bound[0], bound[1]));
+    fan[i].y = float(std::clamp(q.y, bound[2], bound[3]));
+    fan[i].r = float(q.r);
+    fan[i].g = float(q.g);
+    fan[i].b = float(q.b);
+    fan[i].a = float(q.a);
+    fan[i].oow = float(q.oow);
+  }
+  for (int i = 1; i + 1 < n; i++) drawExact(s, p, &fan[0], &fan[i], &fan[i + 1]);
+}
+
+void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a, const GrVertex &b,
+                    const GrVertex &c) {
+  if (s.width <= 0 || s.height <= 0 || !p.span) return;
+  if (!finiteVertex(a) || !finiteVertex(b) || !finiteVertex(c)) return;
+  if (withinExactLimit(a) && withinExactLimit(b) && withinExactLimit(c))
+    drawExact(s, p, &a, &b, &c);
+  else
+    drawClipped(s, p, a, b, c);
+}

@@ -1,0 +1,470 @@
+// The span loops: for each pixel of a row, depth test and write, Gouraud
+// colour, fog, blend. One plain loop handles every state combination; the
+// vector loops are specialised at compile time for the combinations the
+// program uses and must give exactly the pixels the plain loop gives.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "raster_span.h"
+
+static bool depthPasses(int fn, int32_t d, int32_t old) {
+  switch (fn) {
+    case GR_CMP_NEVER: return false;
+    case GR_CMP_LESS: return d < old;
+    case GR_CMP_EQUAL: return d == old;
+    case GR_CMP_LEQUAL: return d <= old;
+    case GR_CMP_GREATER: return d > old;
+    case GR_CMP_NOTEQUAL: return d != old;
+    case GR_CMP_GEQUAL: return d >= old;
+    default: return true;
+  }
+}
+
+// A blend factor 0..255 for channel k (3 is alpha) of source s over
+// destination d.
+static int blendFactor(int code, int k, const int *s, const int *d) {
+  switch (code) {
+    case GR_BLEND_ZERO: return 0;
+    case GR_BLEND_SRC_ALPHA: return s[3];
+    case GR_BLEND_SRC_COLOR: return s[k];
+    case GR_BLEND_DST_ALPHA: return d[3];
+    case GR_BLEND_ONE: return 255;
+    case GR_BLEND_ONE_MINUS_SRC_ALPHA: return 255 - s[3];
+    default: return 0;
+  }
+}
+
+// Every state combination, one pixel at a time. The alpha test compares
+// against a reference value of 0 (the API has no call to change it); a
+// constant alpha source is opaque.
+static void genericRow(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y,
+                       int x0, int x1) {
+  const RasterStates &st = p.states;
+  const size_t row = size_t(s.height - 1 - y) * s.width;
+  uint32_t *cp = s.color.data() + row;
+  int32_t *dp = s.depth.data() + row;
+  const bool depthOn = st.depthMode != GR_DEPTHBUFFER_DISABLE;
+  const uint32_t dy = uint32_t(y - pl.ay);
+  uint32_t crow[4];
+  for (int k = 0; k < 4; k++) crow[k] = pl.c[k] + pl.cy[k] * dy;
+  const float orow = pl.o + pl.oy * float(y - pl.ay);
+  const int fogc[3] = {int(st.fogColor & 255), int((st.fogColor >> 8) & 255),
+                       int((st.fogColor >> 16) & 255)};
+  for (int x = x0; x < x1; x++) {
+    float oow = orow + pl.ox * float(x - pl.ax);
+    int32_t bits;
+    std::memcpy(&bits, &oow, 4);
+    int32_t d = rasterDepthOfBits(bits);
+    if (depthOn && !depthPasses(st.depthFunction, d, dp[x])) continue;
+    int src[4];
+    const uint32_t dx = uint32_t(x - pl.ax);
+    for (int k = 0; k < 4; k++) src[k] = std::clamp(int32_t(crow[k] + pl.cx[k] * dx) >> 16, 0, 255);
+    if (st.alphaSource != GR_ALPHASOURCE_ITERATED_ALPHA) src[3] = 255;
+    if (!depthPasses(st.alphaTest, src[3], 0)) continue;
+    if (depthOn && st.depthMask) dp[x] = d;
+    int f = 0;
+    if (st.fogMode == GR_FOG_WITH_TABLE) f = int(p.fogWeights[rasterFogIndex(d)] & 0xFFFF);
+    if (st.fogMode == GR_FOG_WITH_ITERATED_ALPHA) f = src[3];
+    if (f)
+      for (int k = 0; k < 3; k++) src[k] = rasterDiv255(src[k] * (255 - f) + fogc[k] * f);
+    const uint32_t old = cp[x];
+    const int dst[4] = {int(old & 255), int((old >> 8) & 255), int((old >> 16) & 255), int(old >> 24)};
+    uint32_t out = 0;
+    for (int k = 3; k >= 0; k--) {
+      int sf = blendFactor(k < 3 ? st.blendRgbSrc : st.blendAlphaSrc, k, src, dst);
+      int df = blendFactor(k < 3 ? st.blendRgbDst : st.blendAlphaDst, k, src, dst);
+      int v = std::min(255, rasterDiv255(src[k] * sf + dst[k] * df));
+      out = out << 8 | uint32_t(v);
+    }
+    cp[x] = out;
+  }
+}
+
+static void spanGeneric(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y0,
+                        int rows, const int32_t *spans) {
+  for (int i = 0; i < rows; i++) genericRow(p, s, pl, y0 + i, spans[2 * i], spans[2 * i + 1]);
+}
+
+// Lanes of v times k, modulo 2^32 (SSE2 has no 32-bit lane multiply).
+static inline __m128i mulLanes(__m128i v, uint32_t k) {
+  const __m128i kk = _mm_set1_epi32(int(k));
+  const __m128i even = _mm_mul_epu32(v, kk), odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), kk);
+  return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                            _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// The vector loops: for alpha from the vertices, no alpha test and either
+// no blending or src * alpha + dst * (1 - alpha) with alpha written as is.
+// DEPTH_FN is the depth compare (GR_CMP_ALWAYS with no write when depth
+// buffering is off).
+//
+// Rows are walked in groups of four pixels from each span's first pixel.
+// Pixels are 16-bit lanes B, G, R, A, two to a 128-bit register, so fog
+// and blend are a few multiplies per pair. Lanes past the span's end are
+// computed and written back unchanged; the surfaces' padding covers a
+// group that runs past the last pixel.
+
+// The channels of pixel (x, y), as RasterPlanes defines them.
+static inline __m128i channelsAt(const RasterPlanes &pl, int x, int y) {
+  const uint32_t dx = uint32_t(x - pl.ax), dy = uint32_t(y - pl.ay);
+  return _mm_setr_epi32(int(pl.c[0] + pl.cy[0] * dy + pl.cx[0] * dx), int(pl.c[1] + pl.cy[1] * dy + pl.cx[1] * dx),
+                        int(pl.c[2] + pl.cy[2] * dy + pl.cx[2] * dx), int(pl.c[3] + pl.cy[3] * dy + pl.cx[3] * dx));
+}
+
+// One row's pixels x0 <= x < x1, four at a time with SSE2.
+template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
+static inline void rowSse2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y, int x0,
+                           int x1) {
+  const __m128i step1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cx));
+  const __m128i step2 = _mm_add_epi32(step1, step1);
+  const __m128i step3 = _mm_add_epi32(step2, step1);
+  const __m128i step4 = _mm_add_epi32(step2, step2);
+  const __m128 ox = _mm_set1_ps(pl.ox);
+  const __m128 four = _mm_set1_ps(4.0f);
+  const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3), lane4 = _mm_set1_epi32(4);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i v255 = _mm_set1_epi16(255), v128 = _mm_set1_epi16(128);
+  const __m128i depthBase = _mm_set1_epi32(0x7F800000);
+  const __m128i fogBase = _mm_set1_epi32(0x40000000 >> kFogLutShift);
+  const __m128i fogLast = _mm_set1_epi32(kFogLutSize - 1);
+  const __m128i fogColor = _mm_set1_epi64x(int64_t(p.fogColor16));
+  const __m128i rgbMask = _mm_set1_epi64x(0x0000FFFFFFFFFFFFll);
+  const __m128i alphaOne = _mm_set1_epi64x(int64_t(uint64_t(255) << 48));
+  const uint64_t *fogW = p.fogWeights;
+
+  // (a * wa + b * wb) / 255 rounded, in 16-bit lanes; wa + wb = 255.
+  auto mix = [&](__m128i a, __m128i wa, __m128i b, __m128i wb) {
+    // (t + (t >> 8)) >> 8 as rasterDiv255 has it, which is (t * 257) >> 16.
+    __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)), v128);
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+  };
+
+  const size_t row = size_t(s.height - 1 - y) * s.width;
+  uint32_t *cp = s.color.data() + row;
+  int32_t *dp = s.depth.data() + row;
+  __m128i c = channelsAt(pl, x0, y);
+  const __m128 orow = _mm_set1_ps(pl.o + pl.oy * float(y - pl.ay));
+  __m128 fx = _mm_add_ps(_mm_set1_ps(float(x0 - pl.ax)), _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
+  __m128i left = _mm_set1_epi32(x1 - x0);  // pixels from this group's first to the span's end
+
+  for (int x = x0; x < x1; x += 4, c = _mm_add_epi32(c, step4), fx = _mm_add_ps(fx, four),
+           left = _mm_sub_epi32(left, lane4)) {
+    __m128i m = _mm_cmpgt_epi32(left, lanes);
+    __m128i bits = _mm_castps_si128(_mm_add_ps(orow, _mm_mul_ps(ox, fx)));
+    bits = _mm_andnot_si128(_mm_srai_epi32(bits, 31), bits);
+    const __m128i d = _mm_sub_epi32(depthBase, bits);
+
+    __m128i oldDepth = zero;
+    if (DEPTH_FN != GR_CMP_ALWAYS || DEPTH_WRITE)
+      oldDepth = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dp + x));
+    switch (DEPTH_FN) {
+      case GR_CMP_NEVER: m = zero; break;
+      case GR_CMP_LESS: m = _mm_and_si128(m, _mm_cmplt_epi32(d, oldDepth)); break;
+      case GR_CMP_EQUAL: m = _mm_and_si128(m, _mm_cmpeq_epi32(d, oldDepth)); break;
+      case GR_CMP_LEQUAL: m = _mm_andnot_si128(_mm_cmpgt_epi32(d, oldDepth), m); break;
+      case GR_CMP_GREATER: m = _mm_and_si128(m, _mm_cmpgt_epi32(d, oldDepth)); break;
+      case GR_CMP_NOTEQUAL: m = _mm_andnot_si128(_mm_cmpeq_epi32(d, oldDepth), m); break;
+      case GR_CMP_GEQUAL: m = _mm_andnot_si128(_mm_cmplt_epi32(d, oldDepth), m); break;
+      default: break;
+    }
+    if (_mm_movemask_epi8(m) == 0) continue;
+    if (DEPTH_WRITE)
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(dp + x),
+                       _mm_or_si128(_mm_and_si128(m, d), _mm_andnot_si128(m, oldDepth)));
+
+    // Colour: 16.16 channels to 0..255 in 16-bit lanes, two pixels a register.
+    __m128i s01 = _mm_packs_epi32(_mm_srai_epi32(c, 16), _mm_srai_epi32(_mm_add_epi32(c, step1), 16));
+    __m128i s23 = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(c, step2), 16),
+                                  _mm_srai_epi32(_mm_add_epi32(c, step3), 16));
+    s01 = _mm_min_epi16(_mm_max_epi16(s01, zero), v255);
+    s23 = _mm_min_epi16(_mm_max_epi16(s23, zero), v255);
+
+    if (FOG) {
+      // (d >> 15) - 32768 clamped to the table, in the low 16 bits of each
+      // lane: the same index as rasterFogIndex.
+      __m128i idx = _mm_subs_epu16(_mm_srli_epi32(d, kFogLutShift), fogBase);
+      idx = _mm_min_epi16(idx, fogLast);
+      const __m128i f01 = _mm_set_epi64x(int64_t(fogW[_mm_extract_epi16(idx, 2)]),
+                                         int64_t(fogW[_mm_extract_epi16(idx, 0)]));
+      const __m128i f23 = _mm_set_epi64x(int64_t(fogW[_mm_extract_epi16(idx, 6)]),
+                                         int64_t(fogW[_mm_extract_epi16(idx, 4)]));
+      s01 = mix(s01, _mm_sub_epi16(v255, f01), fogColor, f01);
+      s23 = mix(s23, _mm_sub_epi16(v255, f23), fogColor, f23);
+    }
+
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cp + x));
+    if (BLEND) {
+      const __m128i d01 = _mm_unpacklo_epi8(dst, zero), d23 = _mm_unpackhi_epi8(dst, zero);
+      __m128i a01 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s01, 0xFF), 0xFF);
+      __m128i a23 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s23, 0xFF), 0xFF);
+      a01 = _mm_or_si128(_mm_and_si128(a01, rgbMask), alphaOne);
+      a23 = _mm_or_si128(_mm_and_si128(a23, rgbMask), alphaOne);
+      s01 = mix(s01, a01, d01, _mm_sub_epi16(v255, a01));
+      s23 = mix(s23, a23, d23, _mm_sub_epi16(v255, a23));
+    }
+    const __m128i out = _mm_packus_epi16(s01, s23);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(cp + x),
+                     _mm_or_si128(_mm_and_si128(m, out), _mm_andnot_si128(m, dst)));
+  }
+}
+
+template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
+static void spanSse2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y0, int rows,
+                     const int32_t *spans) {
+  for (int i = 0; i < rows; i++)
+    if (spans[2 * i] < spans[2 * i + 1])
+      rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, y0 + i, spans[2 * i], spans[2 * i + 1]);
+}
+
+// With AVX2, two rows at a time: the low 128 bits of each register hold
+// four pixels of row y, the high 128 bits four pixels of row y + 1, so
+// every in-lane operation of the SSE2 loop carries over unchanged. The
+// pair goes on while both rows have pixels; the longer row then finishes
+// with the SSE2 loop.
+#define SKYVEX_AVX2 __attribute__((target("avx2")))
+
+SKYVEX_AVX2 static inline __m256i load2(const void *lo, const void *hi) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(static_cast<const __m128i *>(lo))),
+                                 _mm_loadu_si128(static_cast<const __m128i *>(hi)), 1);
+}
+SKYVEX_AVX2 static inline void store2(void *lo, void *hi, __m256i v) {
+  _mm_storeu_si128(static_cast<__m128i *>(lo), _mm256_castsi256_si128(v));
+  _mm_storeu_si128(static_cast<__m128i *>(hi), _mm256_extracti128_si256(v, 1));
+}
+
+// Eight pixels with AVX2: four at (cpa, dpa) in the low half, four at
+// (cpb, dpb) in the high half, with their channels c (pixel 0 of each
+// half; the others follow by the x step), x offsets fx and row oow.
+template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
+struct Avx2Pixels {
+  __m256i step1, step2, step3, step4;
+  __m256 ox;
+  __m256i zero, v255, v128, v257, depthBase, fogBase, fogLast, fogColor, alphaSpread, alphaOne;
+  const long long *fogW;
+
+  SKYVEX_AVX2 Avx2Pixels(const RasterPipeline &p, const RasterPlanes &pl) {
+    step1 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cx)));
+    step2 = _mm256_add_epi32(step1, step1);
+    step3 = _mm256_add_epi32(step2, step1);
+    step4 = _mm256_add_epi32(step2, step2);
+    ox = _mm256_set1_ps(pl.ox);
+    zero = _mm256_setzero_si256();
+    v255 = _mm256_set1_epi16(255);
+    v128 = _mm256_set1_epi16(128);
+    v257 = _mm256_set1_epi16(257);
+    // Each pixel's alpha into its B, G, R lanes; its A lane left 0.
+    alphaSpread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, -1, -1, 14, 15, 14, 15, 14, 15, -1, -1, 6, 7, 6, 7, 6, 7, -1, -1,
+                                   14, 15, 14, 15, 14, 15, -1, -1);
+    depthBase = _mm256_set1_epi32(0x7F800000);
+    fogBase = _mm256_set1_epi32(0x40000000 >> kFogLutShift);
+    fogLast = _mm256_set1_epi32(kFogLutSize - 1);
+    fogColor = _mm256_set1_epi64x(int64_t(p.fogColor16));
+    alphaOne = _mm256_set1_epi64x(int64_t(uint64_t(255) << 48));
+    fogW = reinterpret_cast<const long long *>(p.fogWeights);
+  }
+
+  // (a * wa + b * wb) / 255 rounded, in 16-bit lanes; wa + wb = 255.
+  SKYVEX_AVX2 __m256i mix(__m256i a, __m256i wa, __m256i b, __m256i wb) const {
+    // (t + (t >> 8)) >> 8 as rasterDiv255 has it, which is (t * 257) >> 16.
+    __m256i t = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, wa), _mm256_mullo_epi16(b, wb)), v128);
+    return _mm256_mulhi_epu16(t, v257);
+  }
+
+  template <bool EARLY_OUT = true>
+  SKYVEX_AVX2 __attribute__((always_inline)) inline void draw(__m256i m, __m256i c, __m256 fx, __m256 orow,
+                                                              uint32_t *cpa, uint32_t *cpb, int32_t *dpa,
+                                                              int32_t *dpb) const {
+    __m256i bits = _mm256_castps_si256(_mm256_add_ps(orow, _mm256_mul_ps(ox, fx)));
+    bits = _mm256_andnot_si256(_mm256_srai_epi32(bits, 31), bits);
+    const __m256i d = _mm256_sub_epi32(depthBase, bits);
+
+    __m256i oldDepth = zero;
+    if (DEPTH_FN != GR_CMP_ALWAYS || DEPTH_WRITE) oldDepth = load2(dpa, dpb);
+    switch (DEPTH_FN) {
+      case GR_CMP_NEVER: m = zero; break;
+      case GR_CMP_LESS: m = _mm256_and_si256(m, _mm256_cmpgt_epi32(oldDepth, d)); break;
+      case GR_CMP_EQUAL: m = _mm256_and_si256(m, _mm256_cmpeq_epi32(d, oldDepth)); break;
+      case GR_CMP_LEQUAL: m = _mm256_andnot_si256(_mm256_cmpgt_epi32(d, oldDepth), m); break;
+      case GR_CMP_GREATER: m = _mm256_and_si256(m, _mm256_cmpgt_epi32(d, oldDepth)); break;
+      case GR_CMP_NOTEQUAL: m = _mm256_andnot_si256(_mm256_cmpeq_epi32(d, oldDepth), m); break;
+      case GR_CMP_GEQUAL: m = _mm256_andnot_si256(_mm256_cmpgt_epi32(oldDepth, d), m); break;
+      default: break;
+    }
+    if (EARLY_OUT && _mm256_movemask_epi8(m) == 0) return;
+    if (DEPTH_WRITE) store2(dpa, dpb, _mm256_blendv_epi8(oldDepth, d, m));
+
+    __m256i s01 = _mm256_packs_epi32(_mm256_srai_epi32(c, 16), _mm256_srai_epi32(_mm256_add_epi32(c, step1), 16));
+    __m256i s23 = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(c, step2), 16),
+                                     _mm256_srai_epi32(_mm256_add_epi32(c, step3), 16));
+    s01 = _mm256_min_epi16(_mm256_max_epi16(s01, zero), v255);
+    s23 = _mm256_min_epi16(_mm256_max_epi16(s23, zero), v255);
+
+    if (FOG) {
+      __m256i idx = _mm256_subs_epu16(_mm256_srli_epi32(d, kFogLutShift), fogBase);
+      idx = _mm256_min_epi16(idx, fogLast);
+      // Only the low 16 bits are the index (as in the SSE2 loop). Plain
+      // loads beat the gather instructions here.
+      alignas(32) uint16_t ix[16];
+      _mm256_store_si256(reinterpret_cast<__m256i *>(ix), idx);
+      // Pixels 0, 1 of both halves, then pixels 2, 3: the order of s01, s23.
+      const __m256i f01 = _mm256_setr_epi64x(fogW[ix[0]], fogW[ix[2]], fogW[ix[8]], fogW[ix[10]]);
+      const __m256i f23 = _mm256_setr_epi64x(fogW[ix[4]], fogW[ix[6]], fogW[ix[12]], fogW[ix[14]]);
+      s01 = mix(s01, _mm256_sub_epi16(v255, f01), fogColor, f01);
+      s23 = mix(s23, _mm256_sub_epi16(v255, f23), fogColor, f23);
+    }
+
+    const __m256i dst = load2(cpa, cpb);
+    if (BLEND) {
+      const __m256i d01 = _mm256_unpacklo_epi8(dst, zero), d23 = _mm256_unpackhi_epi8(dst, zero);
+      const __m256i a01 = _mm256_or_si256(_mm256_shuffle_epi8(s01, alphaSpread), alphaOne);
+      const __m256i a23 = _mm256_or_si256(_mm256_shuffle_epi8(s23, alphaSpread), alphaOne);
+      s01 = mix(s01, a01, d01, _mm256_sub_epi16(v255, a01));
+      s23 = mix(s23, a23, d23, _mm256_sub_epi16(v255, a23));
+    }
+    store2(cpa, cpb, _mm256_blendv_epi8(dst, _mm256_packus_epi16(s01, s23), m));
+  }
+};
+
+template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
+SKYVEX_AVX2 static void spanAvx2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y0,
+                                 int rows, const int32_t *spans) {
+  const Avx2Pixels<DEPTH_FN, DEPTH_WRITE, FOG, BLEND> px(p, pl);
+  const __m256 four = _mm256_set1_ps(4.0f);
+  const __m256 lanesF = _mm256_setr_ps(0, 1, 2, 3, 0, 1, 2, 3);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3), lane4 = _mm256_set1_epi32(4);
+
+  int i = 0;
+  for (; i + 1 < rows; i += 2) {
+    const int ya = y0 + i, xa = spans[2 * i], xa1 = spans[2 * i + 1];
+    const int yb = ya + 1, xb = spans[2 * i + 2], xb1 = spans[2 * i + 3];
+    const int wa = xa1 - xa, wb = xb1 - xb;
+    // Row y + 1 lies just before row y in memory; when its span starts
+    // nearly a whole row further right, a group of one could overlap the
+    // same group of the other, so such pairs (and pairs with an empty row)
+    // go one row at a time.
+    if (wa <= 0 || wb <= 0 || xb - xa > s.width - 4) {
+      if (wa > 0) rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, ya, xa, xa1);
+      if (wb > 0) rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, yb, xb, xb1);
+      continue;
+    }
+    const int groups = (std::min(wa, wb) + 3) / 4;
+    uint32_t *cpa = s.color.data() + size_t(s.height - 1 - ya) * s.width + xa;
+    uint32_t *cpb = s.color.data() + size_t(s.height - 1 - yb) * s.width + xb;
+    int32_t *dpa = s.depth.data() + size_t(s.height - 1 - ya) * s.width + xa;
+    int32_t *dpb = s.depth.data() + size_t(s.height - 1 - yb) * s.width + xb;
+    __m256i c = _mm256_inserti128_si256(_mm256_castsi128_si256(channelsAt(pl, xa, ya)), channelsAt(pl, xb, yb), 1);
+    const __m256 orow = _mm256_setr_m128(_mm_set1_ps(pl.o + pl.oy * float(ya - pl.ay)),
+                                         _mm_set1_ps(pl.o + pl.oy * float(yb - pl.ay)));
+    __m256 fx = _mm256_add_ps(_mm256_setr_m128(_mm_set1_ps(float(xa - pl.ax)), _mm_set1_ps(float(xb - pl.ax))),
+                              lanesF);
+    __m256i left = _mm256_setr_m128i(_mm_set1_epi32(wa), _mm_set1_epi32(wb));
+    for (int g = 0; g < groups; g++, c = _mm256_add_epi32(c, px.step4), fx = _mm256_add_ps(fx, four),
+             left = _mm256_sub_epi32(left, lane4), cpa += 4, cpb += 4, dpa += 4, dpb += 4)
+      px.draw(_mm256_cmpgt_epi32(left, lanes), c, fx, orow, cpa, cpb, dpa, dpb);
+    const int done = 4 * groups;
+    if (wa > done) rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, ya, xa + done, xa1);
+    if (wb > done) rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, yb, xb + done, xb1);
+  }
+  if (i < rows && spans[2 * i] < spans[2 * i + 1])
+    rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, y0 + i, spans[2 * i], spans[2 * i + 1]);
+}
+
+// Small triangles with AVX2: no spans, the edge functions tested at each
+// of the eight pixels from the box's first column, row by row. Saves the
+// per-edge divisions of the span walk, which dominate for a few pixels.
+template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
+SKYVEX_AVX2 static void smallAvx2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl,
+                                  const RasterEdges &e, int x0, int y0, int cols, int rows) {
+  const Avx2Pixels<DEPTH_FN, DEPTH_WRITE, FOG, BLEND> px(p, pl);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i inBox = _mm256_cmpgt_epi32(_mm256_set1_epi32(cols), lanes);
+  const __m256i minus1 = _mm256_set1_epi32(-1);
+  __m256i e0 = _mm256_add_epi32(_mm256_set1_epi32(e.at[0]), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(e.dx[0])));
+  __m256i e1 = _mm256_add_epi32(_mm256_set1_epi32(e.at[1]), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(e.dx[1])));
+  __m256i e2 = _mm256_add_epi32(_mm256_set1_epi32(e.at[2]), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(e.dx[2])));
+  const __m256i ey0 = _mm256_set1_epi32(e.dy[0]), ey1 = _mm256_set1_epi32(e.dy[1]), ey2 = _mm256_set1_epi32(e.dy[2]);
+  const __m256 fx = _mm256_add_ps(_mm256_set1_ps(float(x0 - pl.ax)), _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7));
+  // Channels of pixels x0 and x0 + 4 of the row, a row up each time (the
+  // same sums modulo 2^32 as RasterPlanes' expression).
+  __m256i c = _mm256_inserti128_si256(_mm256_castsi128_si256(channelsAt(pl, x0, y0)), channelsAt(pl, x0 + 4, y0), 1);
+  const __m256i cy = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cy)));
+  for (int r = 0; r < rows; r++, e0 = _mm256_add_epi32(e0, ey0), e1 = _mm256_add_epi32(e1, ey1),
+           e2 = _mm256_add_epi32(e2, ey2), c = _mm256_add_epi32(c, cy)) {
+    __m256i m = _mm256_and_si256(_mm256_and_si256(inBox, _mm256_cmpgt_epi32(e0, minus1)),
+                                 _mm256_and_si256(_mm256_cmpgt_epi32(e1, minus1), _mm256_cmpgt_epi32(e2, minus1)));
+    if (_mm256_movemask_epi8(m) == 0) continue;
+    const int y = y0 + r;
+    uint32_t *cp = s.color.data() + size_t(s.height - 1 - y) * s.width + x0;
+    int32_t *dp = s.depth.data() + size_t(s.height - 1 - y) * s.width + x0;
+    const __m256 orow = _mm256_set1_ps(pl.o + pl.oy * float(y - pl.ay));
+    px.template draw<false>(m, c, fx, orow, cp, cp + 4, dp, dp + 4);
+  }
+}
+
+// The small-triangle loops for depth compare FN, by (write, fog, blend).
+template <int FN>
+static RasterSmallFn pickSmall(bool write, bool fog, bool blend) {
+  static const RasterSmallFn t[8] = {
+      smallAvx2<FN, false, false, false>, smallAvx2<FN, false, false, true>,
+      smallAvx2<FN, false, true, false>,  smallAvx2<FN, false, true, true>,
+      smallAvx2<FN, true, false, false>,  smallAvx2<FN, true, false, true>,
+      smallAvx2<FN, true, true, false>,   smallAvx2<FN, true, true, true>};
+  return t[(write ? 4 : 0) + (fog ? 2 : 0) + (blend ? 1 : 0)];
+}
+
+// The loops for depth compare FN, by (write, fog, blend).
+template <int FN>
+static RasterSpanFn pickVector(bool avx2, bool write, bool fog, bool blend) {
+  static const RasterSpanFn sse2[8] = {
+      spanSse2<FN, false, false, false>, spanSse2<FN, false, false, true>,
+      spanSse2<FN, false, true, false>,  spanSse2<FN, false, true, true>,
+      spanSse2<FN, true, false, false>,  spanSse2<FN, true, false, true>,
+      spanSse2<FN, true, true, false>,   spanSse2<FN, true, true, true>};
+  static const RasterSpanFn wide[8] = {
+      spanAvx2<FN, false, false, false>, spanAvx2<FN, false, false, true>,
+      spanAvx2<FN, false, true, false>,  spanAvx2<FN, false, true, true>,
+      spanAvx2<FN, true, false, false>,  spanAvx2<FN, true, false, true>,
+      spanAvx2<FN, true, true, false>,   spanAvx2<FN, true, true, true>};
+  return (avx2 ? wide : sse2)[(write ? 4 : 0) + (fog ? 2 : 0) + (blend ? 1 : 0)];
+}
+
+RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const char **name,
+                            RasterSmallFn *small) {
+  const bool noBlend = st.blendRgbSrc == GR_BLEND_ONE && st.blendRgbDst == GR_BLEND_ZERO;
+  const bool alphaBlend =
+      st.blendRgbSrc == GR_BLEND_SRC_ALPHA && st.blendRgbDst == GR_BLEND_ONE_MINUS_SRC_ALPHA;
+  const bool vectorOk = loops != RasterLoops::plain && st.alphaSource == GR_ALPHASOURCE_ITERATED_ALPHA &&
+                        st.alphaTest == GR_CMP_ALWAYS && (noBlend || alphaBlend) &&
+                        st.blendAlphaSrc == GR_BLEND_ONE && st.blendAlphaDst == GR_BLEND_ZERO &&
+                        (st.fogMode == GR_FOG_DISABLE || st.fogMode == GR_FOG_WITH_TABLE);
+  *small = nullptr;
+  if (!vectorOk) {
+    *name = "plain";
+    return spanGeneric;
+  }
+  const bool depthOn = st.depthMode != GR_DEPTHBUFFER_DISABLE;
+  const int fn = depthOn ? st.depthFunction : GR_CMP_ALWAYS;
+  const bool write = depthOn && st.depthMask;
+  const bool fog = st.fogMode == GR_FOG_WITH_TABLE;
+  const bool avx2 = loops == RasterLoops::best && __builtin_cpu_supports("avx2");
+  *name = avx2 ? "avx2" : "sse2";
+  switch (fn) {
+#define SKYVEX_PICK(FN)                                                 \
+  case FN:                                                              \
+    if (avx2) *small = pickSmall<FN>(write, fog, alphaBlend);           \
+    return pickVector<FN>(avx2, write, fog, alphaBlend);
+    SKYVEX_PICK(GR_CMP_NEVER)
+    SKYVEX_PICK(GR_CMP_LESS)
+    SKYVEX_PICK(GR_CMP_EQUAL)
+    SKYVEX_PICK(GR_CMP_LEQUAL)
+    SKYVEX_PICK(GR_CMP_GREATER)
+    SKYVEX_PICK(GR_CMP_NOTEQUAL)
+    SKYVEX_PICK(GR_CMP_GEQUAL)
+#undef SKYVEX_PICK
+    default:
+      if (avx2) *small = pickSmall<GR_CMP_ALWAYS>(write, fog, alphaBlend);
+      return pickVector<GR_CMP_ALWAYS>(avx2, write, fog, alphaBlend);
+  }
+}

@@ -1,0 +1,477 @@
+// The pixel pipeline: coverage and colour against a plain reference
+// rasteriser, shared edges, depth, fog, blending, clipping, and the
+// specialised span loops against the plain one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "raster.h"
+
+namespace {
+
+GrVertex vtx(double x, double y, float oow = 1.0f, float r = 255, float g = 255, float b = 255,
+             float a = 255) {
+  GrVertex v{};
+  v.x = float(x);
+  v.y = float(y);
+  v.z = oow > 0 ? 1.0f / oow : 1.0f;
+  v.oow = v.ooz = oow;
+  v.r = r;
+  v.g = g;
+  v.b = b;
+  v.a = a;
+  return v;
+}
+
+// Iterated colour and alpha straight into the buffer: no depth, fog or blend.
+RasterStates plainStates() {
+  RasterStates st;
+  st.alphaSource = GR_ALPHASOURCE_ITERATED_ALPHA;
+  return st;
+}
+
+// The states the program's device set-up chooses.
+RasterStates programStates() {
+  RasterStates st = plainStates();
+  st.depthMode = GR_DEPTHBUFFER_WBUFFER;
+  st.depthFunction = GR_CMP_LEQUAL;
+  st.depthMask = 1;
+  st.blendRgbSrc = GR_BLEND_SRC_ALPHA;
+  st.blendRgbDst = GR_BLEND_ONE_MINUS_SRC_ALPHA;
+  st.blendAlphaSrc = GR_BLEND_ONE;
+  st.blendAlphaDst = GR_BLEND_ZERO;
+  st.fogMode = GR_FOG_WITH_TABLE;
+  st.fogColor = 0x202040;
+  guFogGenerateExp(st.fogTable, 1.0f / 2000.0f);
+  return st;
+}
+
+int channel(uint32_t c, int shift) { return int((c >> shift) & 255); }
+
+// The reference: every pixel centre of a w x h surface tested against the
+// three edge functions in long double (exact for the coordinates used
+// here), with the same fill rule: inside, or on a left or top edge of the
+// counter-clockwise triangle (y up). The colour is the barycentric mix.
+struct RefPixel {
+  int x, y;
+  double bgra[4];
+};
+std::vector<RefPixel> reference(GrVertex a, GrVertex b, GrVertex c, int w, int h) {
+  std::vector<RefPixel> out;
+  typedef long double R;
+  auto cross = [](const GrVertex &p, const GrVertex &q, R x, R y) {
+    return (R(q.x) - p.x) * (y - p.y) - (R(q.y) - p.y) * (x - p.x);
+  };
+  R area = cross(a, b, c.x, c.y);
+  if (area == 0) return out;
+  if (area < 0) {
+    std::swap(b, c);
+    area = -area;
+  }
+  const GrVertex *v[3] = {&a, &b, &c};
+  double minx = std::min({a.x, b.x, c.x}), maxx = std::max({a.x, b.x, c.x});
+  double miny = std::min({a.y, b.y, c.y}), maxy = std::max({a.y, b.y, c.y});
+  int x0 = int(std::max(0.0, std::floor(minx))), x1 = int(std::min(w - 1.0, std::ceil(maxx)));
+  int y0 = int(std::max(0.0, std::floor(miny))), y1 = int(std::min(h - 1.0, std::ceil(maxy)));
+  for (int py = y0; py <= y1; py++)
+    for (int px = x0; px <= x1; px++) {
+      R X = px + 0.5L, Y = py + 0.5L, e[3];
+      bool in = true;
+      for (int i = 0; i < 3; i++) {
+        const GrVertex &p = *v[i], &q = *v[(i + 1) % 3];
+        e[i] = cross(p, q, X, Y);
+        R dx = R(q.x) - p.x, dy = R(q.y) - p.y;
+        bool topLeft = dy < 0 || (dy == 0 && dx < 0);
+        in = in && (e[i] > 0 || (e[i] == 0 && topLeft));
+      }
+      if (!in) continue;
+      // e[1] is the edge opposite vertex 0, e[2] opposite 1, e[0] opposite 2.
+      R l0 = e[1] / area, l1 = e[2] / area, l2 = e[0] / area;
+      RefPixel rp{px, py, {}};
+      const float GrVertex::*ch[4] = {&GrVertex::b, &GrVertex::g, &GrVertex::r, &GrVertex::a};
+      for (int k = 0; k < 4; k++)
+        rp.bgra[k] = double(l0 * (a.*ch[k]) + l1 * (b.*ch[k]) + l2 * (c.*ch[k]));
+      out.push_back(rp);
+    }
+  return out;
+}
+
+// Compares one triangle drawn by the pipeline (over a cleared surface)
+// with the reference: same pixels, every channel within 1.
+::testing::AssertionResult matchesReference(const RasterPipeline &p, RasterSurface &s,
+                                            const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+  rasterClear(s, 0, 0, 0xFFFF);
+  rasterTriangle(s, p, a, b, c);
+  std::vector<int> want(size_t(s.width) * s.height, -1);
+  std::vector<RefPixel> ref = reference(a, b, c, s.width, s.height);
+  for (size_t i = 0; i < ref.size(); i++) want[size_t(s.height - 1 - ref[i].y) * s.width + ref[i].x] = int(i);
+  for (int y = 0; y < s.height; y++)
+    for (int x = 0; x < s.width; x++) {
+      uint32_t got = s.at(x, y);
+      int r = want[size_t(s.height - 1 - y) * s.width + x];
+      if ((got != 0) != (r >= 0))
+        return ::testing::AssertionFailure()
+               << "pixel (" << x << ", " << y << ") " << (r >= 0 ? "missed" : "drawn outside")
+               << " for (" << a.x << ", " << a.y << ") (" << b.x << ", " << b.y << ") (" << c.x
+               << ", " << c.y << ")";
+      if (r < 0) continue;
+      for (int k = 0; k < 4; k++) {
+        double e = std::clamp(ref[size_t(r)].bgra[k], 0.0, 255.0);
+        if (std::fabs(channel(got, 8 * k) - e) > 1.0)
+          return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") channel " << k
+                                               << " is " << channel(got, 8 * k) << ", reference " << e;
+      }
+    }
+  for (int i = 0; i < kRasterPad; i++)
+    if (s.color[size_t(s.width) * s.height + i] != 0) return ::testing::AssertionFailure() << "padding written";
+  return ::testing::AssertionSuccess();
+}
+
+double snap16(double v) { return std::round(v * 16.0) / 16.0; }
+
+TEST(Raster, CoverageAndColourMatchTheReference) {
+  // An odd width, so that span groups run over row ends and the padding.
+  RasterSurface s;
+  s.resize(90, 70);
+  RasterPipeline p;
+  rasterCompile(p, plainStates());
+  std::mt19937 rng(12345);
+  auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  auto col = [&] { return float(uni(-40, 300)); };  // beyond 0..255 too: clamped
+  // Alpha stays above 0 so that a covered pixel is never 0.
+  auto pt = [&](double x, double y) { return vtx(snap16(x), snap16(y), 1, col(), col(), col(), float(uni(40, 300))); };
+  for (int n = 0; n < 3000; n++) {
+    GrVertex v[3];
+    switch (n % 5) {
+      case 0: {  // a few pixels, down to none, near the surface's edges too
+        double cx = uni(-4, 94), cy = uni(-4, 74);
+        for (auto &q : v) q = pt(cx + uni(-5, 5), cy + uni(-9, 9));
+        break;
+      }
+      case 1:  // small to large
+        for (auto &q : v) q = pt(uni(-10, 100), uni(-10, 80));
+        break;
+      case 2: {  // slivers: the third point a sixteenth or so off the line of the others
+        double x0 = uni(-20, 110), y0 = uni(-20, 90), dx = uni(-120, 120), dy = uni(-120, 120);
+        double t = uni(0, 1), off = std::floor(uni(-2, 3)) / 16.0;
+        v[0] = pt(x0, y0);
+        v[1] = pt(x0 + dx, y0 + dy);
+        v[2] = pt(x0 + t * dx + off, y0 + t * dy - off);
+        break;
+      }
+      case 3:  // huge: most of the surface and far beyond
+        for (auto &q : v) q = pt(uni(-1e5, 1e5), uni(-1e5, 1e5));
+        break;
+      default:  // on pixel centres and half-pixel grid lines: fill rule ties everywhere
+        for (auto &q : v) q = pt(std::floor(uni(-5, 95)) + 0.5 * std::floor(uni(0, 2)), std::floor(uni(-5, 75)) + 0.5);
+        break;
+    }
+    ASSERT_TRUE(matchesReference(p, s, v[0], v[1], v[2])) << "triangle " << n;
+  }
+}
+
+// Each covered pixel gets the one blend of a single layer; a pixel blended
+// twice or missed shows.
+void expectMeshBlendedOnce(const RasterPipeline &p) {
+  RasterSurface s;
+  s.resize(64, 48);
+  rasterClear(s, 0x0000FF, 0, 0xFFFF);
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> jitter(-40, 40);  // in sixteenths
+  const int n = 8;
+  GrVertex grid[n + 1][n + 1];
+  for (int i = 0; i <= n; i++)
+    for (int j = 0; j <= n; j++) {
+      // Inner vertices jittered; the border stays straight, at 4 .. 60 x 4 .. 44.
+      double x = 4 + 7 * i + ((i > 0 && i < n) ? jitter(rng) / 16.0 : 0);
+      double y = 4 + 5 * j + ((j > 0 && j < n) ? jitter(rng) / 16.0 : 0);
+      grid[i][j] = vtx(x, y, 0.5f, 255, 0, 0, 128);
+    }
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++) {
+      const GrVertex &a = grid[i][j], &b = grid[i + 1][j], &c = grid[i + 1][j + 1], &d = grid[i][j + 1];
+      // Alternate diagonals and windings.
+      if ((i + j) % 2) {
+        rasterTriangle(s, p, a, b, c);
+        rasterTriangle(s, p, a, d, c);
+      } else {
+        rasterTriangle(s, p, b, d, a);
+        rasterTriangle(s, p, b, c, d);
+      }
+    }
+  const uint32_t once = 0x80800000u | 0x7F;  // alpha 128, red 128, blue 127
+  for (int y = 0; y < s.height; y++)
+    for (int x = 0; x < s.width; x++) {
+      bool inside = x >= 4 && x < 60 && y >= 4 && y < 44;
+      ASSERT_EQ(s.at(x, y), inside ? once : 0x0000FFu) << "pixel " << x << ", " << y;
+    }
+}
+
+TEST(Raster, SharedEdgesAreDrawnOnce) {
+  RasterStates st = plainStates();
+  st.blendRgbSrc = GR_BLEND_SRC_ALPHA;
+  st.blendRgbDst = GR_BLEND_ONE_MINUS_SRC_ALPHA;
+  for (RasterLoops loops : {RasterLoops::best, RasterLoops::sse2, RasterLoops::plain}) {
+    RasterPipeline p;
+    rasterCompile(p, st, loops);
+    SCOPED_TRACE(p.spanName);
+    expectMeshBlendedOnce(p);
+  }
+}
+
+TEST(Raster, BlendingMixesSourceOverDestination) {
+  RasterStates st = programStates();
+  st.fogMode = GR_FOG_DISABLE;
+  RasterPipeline p;
+  rasterCompile(p, st);
+  RasterSurface s;
+  s.resize(16, 16);
+  const struct {
+    float alpha;
+    uint32_t want;
+  } cases[] = {
+      {128, 0x80800000u | 127},  // half red over blue
+      {255, 0xFFFF0000u},        // replaces
+      {0, 0x000000FFu},          // keeps the colour, alpha written as the source's
+  };
+  for (const auto &t : cases) {
+    rasterClear(s, 0x0000FF, 77, 0xFFFF);
+    rasterTriangle(s, p, vtx(0, 0, 1, 255, 0, 0, t.alpha), vtx(16, 0, 1, 255, 0, 0, t.alpha),
+                   vtx(0, 16, 1, 255, 0, 0, t.alpha));
+    EXPECT_EQ(s.at(2, 2), t.want) << "alpha " << t.alpha;
+    EXPECT_EQ(s.at(15, 15), 0x4D0000FFu) << "outside untouched";
+  }
+}
+
+TEST(Raster, DepthNearerWinsEqualDrawsClearIsFarthest) {
+  RasterStates st = programStates();
+  st.fogMode = GR_FOG_DISABLE;
+  RasterPipeline p;
+  rasterCompile(p, st);
+  RasterSurface s;
+  s.resize(8, 8);
+  auto quad = [&](float w, float r, float g, float b) {
+    GrVertex v[4] = {vtx(0, 0, 1 / w, r, g, b), vtx(8, 0, 1 / w, r, g, b), vtx(8, 8, 1 / w, r, g, b),
+                     vtx(0, 8, 1 / w, r, g, b)};
+    rasterTriangle(s, p, v[0], v[1], v[2]);
+    rasterTriangle(s, p, v[0], v[2], v[3]);
+  };
+  // The clear depth is behind even w far beyond the fog range.
+  rasterClear(s, 0, 0, 0xFFFF);
+  quad(150000, 0, 0, 255);
+  EXPECT_EQ(s.at(4, 4), 0xFF0000FFu);
+  // Nearer wins in either order; w = 100,000 and 100,100 still ordered.
+  quad(100100, 0, 255, 0);
+  EXPECT_EQ(s.at(4, 4), 0xFF00FF00u);
+  quad(100000, 255, 0, 0);
+  EXPECT_EQ(s.at(4, 4), 0xFFFF0000u);
+  quad(100050, 0, 255, 0);
+  EXPECT_EQ(s.at(4, 4), 0xFFFF0000u) << "farther one drawn over a written depth";
+  // Equal depth draws (less-or-equal).
+  quad(100000, 0, 0, 255);
+  EXPECT_EQ(s.at(4, 4), 0xFF0000FFu);
+  // Near the eye too.
+  rasterClear(s, 0, 0, 0xFFFF);
+  quad(1.0f, 10, 10, 10);
+  quad(1.001f, 20, 20, 20);
+  EXPECT_EQ(s.at(4, 4), 0xFF0A0A0Au);
+  EXPECT_EQ(s.depth[0], rasterDepthOfOow(1.0f)) << "depth written";
+  // A board depth value clears to the depth of its w: 0 is w = 1.
+  rasterClear(s, 0, 0, 0);
+  quad(1.5f, 30, 30, 30);
+  EXPECT_EQ(s.at(4, 4), 0u);
+  quad(1.0f, 30, 30, 30);
+  EXPECT_EQ(s.at(4, 4), 0xFF1E1E1Eu);
+
+  // With depth writes off, the test still applies and nothing is recorded.
+  st.depthMask = 0;
+  rasterCompile(p, st);
+  rasterClear(s, 0, 0, 0xFFFF);
+  quad(10, 255, 0, 0);
+  quad(20, 0, 255, 0);
+  EXPECT_EQ(s.at(4, 4), 0xFF00FF00u);
+  EXPECT_EQ(s.depth[0], INT32_MAX);
+}
+
+TEST(Raster, ExponentialTableFog) {
+  RasterPipeline p;
+  rasterCompile(p, programStates());
+  // The curve, within 2/255, over the w such a board covers; never falling.
+  int last = 0;
+  for (double w = 1; w <= 65535; w *= 1.001) {
+    int f = rasterFogAmount(p, float(1.0 / w));
+    ASSERT_NEAR(f / 255.0, 1.0 - std::exp(-w / 2000.0), 2.0 / 255.0) << "w " << w;
+    ASSERT_GE(f, last) << "w " << w;
+    last = f;
+  }
+  EXPECT_EQ(rasterFogAmount(p, 1.0f), 0);
+  EXPECT_EQ(rasterFogAmount(p, 2.0f), 0) << "w below 1";
+  EXPECT_NEAR(rasterFogAmount(p, 1 / 2000.0f) / 255.0, 0.632, 0.01);
+  EXPECT_EQ(rasterFogAmount(p, 1e-7f), 255);
+
+  // In the picture: applied before the blend, toward the fog colour.
+  RasterStates st = programStates();
+  st.fogColor = 0x406080;
+  rasterCompile(p, st);
+  RasterSurface s;
+  s.resize(8, 8);
+  auto tri = [&](float w, float a) {
+    rasterClear(s, 0, 0, 0xFFFF);
+    rasterTriangle(s, p, vtx(0, 0, 1 / w, 255, 255, 255, a), vtx(16, 0, 1 / w, 255, 255, 255, a),
+                   vtx(0, 16, 1 / w, 255, 255, 255, a));
+    return s.at(1, 1);
+  };
+  EXPECT_EQ(tri(1, 255), 0xFFFFFFFFu) << "near keeps its colour";
+  EXPECT_EQ(tri(60000, 255), 0xFF406080u) << "far is the fog colour";
+  uint32_t mid = tri(2000, 255);
+  EXPECT_NEAR(channel(mid, 16), 255 + (0x40 - 255) * 0.632, 2.5);
+  EXPECT_NEAR(channel(mid, 0), 255 + (0x80 - 255) * 0.632, 2.5);
+  EXPECT_EQ(tri(60000, 128), 0x80203040u) << "fogged, then half over black";
+}
+
+// The vector loops give exactly the pixels and depths of the plain loop,
+// for the program's states and others, over many overlapping triangles.
+TEST(Raster, SpecialisedLoopsEqualThePlainLoop) {
+  RasterStates base = programStates();
+  std::vector<RasterStates> combos(5, base);
+  combos[1].fogMode = GR_FOG_DISABLE;
+  combos[2].blendRgbSrc = GR_BLEND_ONE;
+  combos[2].blendRgbDst = GR_BLEND_ZERO;
+  combos[3].depthFunction = GR_CMP_GREATER;
+  combos[3].depthMask = 0;
+  combos[4].depthMode = GR_DEPTHBUFFER_DISABLE;
+  for (size_t k = 0; k < combos.size(); k++) {
+    for (RasterLoops loops : {RasterLoops::best, RasterLoops::sse2}) {
+      RasterPipeline fast, plain;
+      rasterCompile(fast, combos[k], loops);
+      rasterCompile(plain, combos[k], RasterLoops::plain);
+      ASSERT_STRNE(fast.spanName, "plain");
+      SCOPED_TRACE(fast.spanName);
+      RasterSurface a, b;
+      a.resize(101, 67);
+      b.resize(101, 67);
+      rasterClear(a, 0x123456, 9, k == 3 ? 0 : 0xFFFF);
+      rasterClear(b, 0x123456, 9, k == 3 ? 0 : 0xFFFF);
+      std::mt19937 rng(99 + unsigned(k));
+      auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+      for (int n = 0; n < 500; n++) {
+        GrVertex v[3];
+        // Every other one small: the small-triangle loop where there is one.
+        const double cx = uni(-5, 105), cy = uni(-5, 72), r = n % 2 ? 80 : 6;
+        for (auto &q : v)
+          q = vtx(snap16(cx + uni(-r, r)), snap16(cy + uni(-r, r)), float(1 / uni(1, 70000)), float(uni(0, 255)),
+                  float(uni(0, 255)), float(uni(0, 255)), float(uni(-20, 275)));
+        if (n % 4 == 0) {
+          // Half of a thin band rising one row across the surface: the
+          // spans of neighbouring rows at opposite ends of the row.
+          double y = std::floor(uni(0, 60)), right = 101 + std::floor(uni(0, 8)), t = 0.0625 * std::floor(uni(1, 3));
+          double y0 = y + 0.5 - t, y1 = y + 1.5 - t;
+          v[0].x = -3, v[0].y = float(y0);
+          v[1].x = float(right), v[1].y = float(n % 8 ? y1 : y1 + 2 * t);
+          v[2].x = n % 8 ? float(right) : -3.0f, v[2].y = float(n % 8 ? y1 + 2 * t : y0 + 2 * t);
+        }
+        rasterTriangle(a, fast, v[0], v[1], v[2]);
+        rasterTriangle(b, plain, v[0], v[1], v[2]);
+      }
+      EXPECT_TRUE(a.color == b.color) << "colours, states " << k;
+      EXPECT_TRUE(a.depth == b.depth) << "depths, states " << k;
+    }
+  }
+}
+
+TEST(Raster, PartlyOffScreenDrawsTheOnScreenPartOfTheWhole) {
+  // The same triangle on the small surface and, shifted by whole pixels,
+  // wholly inside a large one.
+  const int w = 40, h = 30, shift = 600;
+  RasterSurface small, big;
+  small.resize(w, h);
+  big.resize(w + 2 * shift, h + 2 * shift);
+  RasterPipeline p;
+  rasterCompile(p, plainStates());
+  std::mt19937 rng(3);
+  auto uni = [&](double lo, double hi) { return snap16(std::uniform_real_distribution<double>(lo, hi)(rng)); };
+  for (int n = 0; n < 60; n++) {
+    GrVertex v[3], u[3];
+    for (int i = 0; i < 3; i++) {
+      v[i] = vtx(uni(-shift, w + shift), uni(-shift, h + shift), 1, float(uni(0, 255)), float(uni(0, 255)),
+                 float(uni(0, 255)), 255);
+      u[i] = v[i];
+      u[i].x += shift;
+      u[i].y += shift;
+    }
+    rasterClear(small, 0, 0, 0xFFFF);
+    rasterClear(big, 0, 0, 0xFFFF);
+    rasterTriangle(small, p, v[0], v[1], v[2]);
+    rasterTriangle(big, p, u[0], u[1], u[2]);
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        uint32_t a = small.at(x, y), b = big.at(x + shift, y + shift);
+        ASSERT_EQ(a >> 24, b >> 24) << "coverage at " << x << ", " << y << ", triangle " << n;
+        for (int k = 0; k < 3; k++) ASSERT_NEAR(channel(a, 8 * k), channel(b, 8 * k), 1);
+      }
+  }
+}
+
+TEST(Raster, HugeAndNonFiniteCoordinatesStayInTheBuffers) {
+  RasterSurface s;
+  s.resize(64, 48);
+  RasterPipeline p;
+  rasterCompile(p, programStates());
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  // Far beyond the screen on every side: the whole surface, exactly as the
+  // reference has it.
+  RasterPipeline plain;
+  rasterCompile(plain, plainStates());
+  GrVertex a = vtx(-1e7, -1e7, 1, 10, 20, 30), b = vtx(1e7, -1e7, 1, 200, 20, 30), c = vtx(0, 1e7, 1, 10, 220, 30);
+  EXPECT_TRUE(matchesReference(plain, s, a, b, c));
+  EXPECT_TRUE(matchesReference(plain, s, vtx(-1e7, 20.5), vtx(1e7, 21), vtx(30, 1e7)));
+  EXPECT_TRUE(matchesReference(plain, s, vtx(-1e7, 1e7), vtx(31.25, 10), vtx(1e7, 1e7 + 16)));
+  // Beyond the exact range: clipped first, still covering the right part
+  // where the cut is well conditioned.
+  auto covered = [&](const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+    rasterClear(s, 0, 0, 0xFFFF);
+    rasterTriangle(s, plain, a, b, c);
+    int n = 0;
+    for (int y = 0; y < s.height; y++)
+      for (int x = 0; x < s.width; x++) n += s.at(x, y) == 0xFFFFFFFFu;
+    return n;
+  };
+  EXPECT_EQ(covered(vtx(-1e30, -1e30), vtx(1e30, -1e30), vtx(0, 1e30)), 64 * 48);
+  EXPECT_EQ(covered(vtx(-1e30, 24), vtx(1e30, 24), vtx(-1e30, 1e30)), 64 * 24) << "upper half";
+  EXPECT_EQ(covered(vtx(1e9, 1e9), vtx(-1e9, -1e9), vtx(-1e9, 1e9)), 47 * 48 / 2)
+      << "above the diagonal through pixel centres, which is a right edge here";
+
+  // Non-finite input in any field: dropped.
+  rasterClear(s, 0x010203, 0, 0xFFFF);
+  const float bad[] = {nan, inf, -inf};
+  for (float f : bad)
+    for (int field = 0; field < 7; field++) {
+      GrVertex v[3] = {vtx(1, 1), vtx(60, 2), vtx(30, 45)};
+      float *fields[7] = {&v[1].x, &v[1].y, &v[1].oow, &v[1].r, &v[1].g, &v[1].b, &v[1].a};
+      *fields[field] = f;
+      rasterTriangle(s, p, v[0], v[1], v[2]);
+    }
+  for (size_t i = 0; i < size_t(s.width) * s.height; i++) ASSERT_EQ(s.color[i], 0x010203u);
+  // Absurd finite values everywhere: no crash, nothing beyond the buffers.
+  const float wild[] = {0, 1e-30f, -1e-30f, 3e38f, -3e38f, 1e7f, -1e7f, 33554432.0f, 33554436.0f, 0.03125f};
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> pick(0, int(std::size(wild)) - 1);
+  for (int n = 0; n < 3000; n++) {
+    GrVertex v[3];
+    for (auto &q : v)
+      q = vtx(wild[pick(rng)], wild[pick(rng)], wild[pick(rng)], wild[pick(rng)], wild[pick(rng)],
+              wild[pick(rng)], wild[pick(rng)]);
+    rasterTriangle(s, p, v[0], v[1], v[2]);
+  }
+  for (int i = 0; i < kRasterPad; i++) {
+    EXPECT_EQ(s.color[size_t(s.width) * s.height + i], 0x010203u);
+    EXPECT_EQ(s.depth[size_t(s.width) * s.height + i], INT32_MAX);
+  }
+}
+
+}  // namespace
