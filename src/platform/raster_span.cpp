@@ -360,7 +360,12 @@ SKYVEX_AVX2 static void spanAvx2(const RasterPipeline &p, RasterSurface &s, cons
       if (wb > 0) rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, yb, xb, xb1);
       continue;
     }
-    const int groups = (std::min(wa, wb) + 3) / 4;
+    // Rows of about the same length go on together to the longer one's
+    // end (the shorter one's lanes masked; its group stays within the
+    // padding past the last row); others stop with the shorter one and
+    // finish the longer one alone.
+    const bool together = wa - wb <= 8 && wb - wa <= 8;
+    const int groups = ((together ? std::max(wa, wb) : std::min(wa, wb)) + 3) / 4;
     uint32_t *cpa = s.color.data() + size_t(s.height - 1 - ya) * s.width + xa;
     uint32_t *cpb = s.color.data() + size_t(s.height - 1 - yb) * s.width + xb;
     int32_t *dpa = s.depth.data() + size_t(s.height - 1 - ya) * s.width + xa;
