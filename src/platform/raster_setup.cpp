@@ -1,5 +1,7 @@
-// Triangle set-up: vertices to 1/16-pixel integers, the exact edge walk
-// that finds each row's span, and the attribute planes for the span loops.
+// Triangle set-up: vertices to 1/16-pixel integers, the attribute planes,
+// then either the exact edge walk that finds each row's span, or, for a
+// triangle of a few pixels when the pipeline has a loop for that, the edge
+// functions handed over to be tested at every pixel of its box.
 //
 // Fill rule: a pixel is drawn when its centre lies inside the triangle, or
 // on an edge that is a left edge or a top edge (for a counter-clockwise

@@ -272,16 +272,27 @@ struct Avx2Pixels {
     return _mm256_mulhi_epu16(t, v257);
   }
 
-  template <bool EARLY_OUT = true>
+  // Both halves' pixels in one run when CONTIG (cpb = cpa + 4).
+  SKYVEX_AVX2 static inline __m256i load(const void *a, const void *b, bool contig) {
+    return contig ? _mm256_loadu_si256(static_cast<const __m256i *>(a)) : load2(a, b);
+  }
+  SKYVEX_AVX2 static inline void store(void *a, void *b, __m256i v, bool contig) {
+    if (contig)
+      _mm256_storeu_si256(static_cast<__m256i *>(a), v);
+    else
+      store2(a, b, v);
+  }
+
+  template <bool EARLY_OUT = true, bool CONTIG = false>
   SKYVEX_AVX2 __attribute__((always_inline)) inline void draw(__m256i m, __m256i c, __m256 fx, __m256 orow,
                                                               uint32_t *cpa, uint32_t *cpb, int32_t *dpa,
                                                               int32_t *dpb) const {
     __m256i bits = _mm256_castps_si256(_mm256_add_ps(orow, _mm256_mul_ps(ox, fx)));
-    bits = _mm256_andnot_si256(_mm256_srai_epi32(bits, 31), bits);
+    bits = _mm256_max_epi32(bits, zero);
     const __m256i d = _mm256_sub_epi32(depthBase, bits);
 
     __m256i oldDepth = zero;
-    if (DEPTH_FN != GR_CMP_ALWAYS || DEPTH_WRITE) oldDepth = load2(dpa, dpb);
+    if (DEPTH_FN != GR_CMP_ALWAYS || DEPTH_WRITE) oldDepth = load(dpa, dpb, CONTIG);
     switch (DEPTH_FN) {
       case GR_CMP_NEVER: m = zero; break;
       case GR_CMP_LESS: m = _mm256_and_si256(m, _mm256_cmpgt_epi32(oldDepth, d)); break;
@@ -293,7 +304,7 @@ struct Avx2Pixels {
       default: break;
     }
     if (EARLY_OUT && _mm256_movemask_epi8(m) == 0) return;
-    if (DEPTH_WRITE) store2(dpa, dpb, _mm256_blendv_epi8(oldDepth, d, m));
+    if (DEPTH_WRITE) store(dpa, dpb, _mm256_blendv_epi8(oldDepth, d, m), CONTIG);
 
     __m256i s01 = _mm256_packs_epi32(_mm256_srai_epi32(c, 16), _mm256_srai_epi32(_mm256_add_epi32(c, step1), 16));
     __m256i s23 = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(c, step2), 16),
@@ -315,7 +326,7 @@ struct Avx2Pixels {
       s23 = mix(s23, _mm256_sub_epi16(v255, f23), fogColor, f23);
     }
 
-    const __m256i dst = load2(cpa, cpb);
+    const __m256i dst = load(cpa, cpb, CONTIG);
     if (BLEND) {
       const __m256i d01 = _mm256_unpacklo_epi8(dst, zero), d23 = _mm256_unpackhi_epi8(dst, zero);
       const __m256i a01 = _mm256_or_si256(_mm256_shuffle_epi8(s01, alphaSpread), alphaOne);
@@ -323,7 +334,7 @@ struct Avx2Pixels {
       s01 = mix(s01, a01, d01, _mm256_sub_epi16(v255, a01));
       s23 = mix(s23, a23, d23, _mm256_sub_epi16(v255, a23));
     }
-    store2(cpa, cpb, _mm256_blendv_epi8(dst, _mm256_packus_epi16(s01, s23), m));
+    store(cpa, cpb, _mm256_blendv_epi8(dst, _mm256_packus_epi16(s01, s23), m), CONTIG);
   }
 };
 
@@ -349,7 +360,12 @@ SKYVEX_AVX2 static void spanAvx2(const RasterPipeline &p, RasterSurface &s, cons
       if (wb > 0) rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, yb, xb, xb1);
       continue;
     }
-    const int groups = (std::min(wa, wb) + 3) / 4;
+    // Rows of about the same length go on together to the longer one's
+    // end (the shorter one's lanes masked; its group stays within the
+    // padding past the last row); others stop with the shorter one and
+    // finish the longer one alone.
+    const bool together = wa - wb <= 8 && wb - wa <= 8;
+    const int groups = ((together ? std::max(wa, wb) : std::min(wa, wb)) + 3) / 4;
     uint32_t *cpa = s.color.data() + size_t(s.height - 1 - ya) * s.width + xa;
     uint32_t *cpb = s.color.data() + size_t(s.height - 1 - yb) * s.width + xb;
     int32_t *dpa = s.depth.data() + size_t(s.height - 1 - ya) * s.width + xa;
@@ -399,7 +415,7 @@ SKYVEX_AVX2 static void smallAvx2(const RasterPipeline &p, RasterSurface &s, con
     uint32_t *cp = s.color.data() + size_t(s.height - 1 - y) * s.width + x0;
     int32_t *dp = s.depth.data() + size_t(s.height - 1 - y) * s.width + x0;
     const __m256 orow = _mm256_set1_ps(pl.o + pl.oy * float(y - pl.ay));
-    px.template draw<false>(m, c, fx, orow, cp, cp + 4, dp, dp + 4);
+    px.template draw<false, true>(m, c, fx, orow, cp, cp + 4, dp, dp + 4);
   }
 }
 
