@@ -3,6 +3,7 @@
 # make bench : the benchmarks (not part of the tests)
 BUILD ?= build
 BUILD_SAN ?= build-san
+BUILD_BENCH ?= build-bench
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 RUN_PKGS  = cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libpng-dev fonts-dejavu-core
@@ -26,9 +27,9 @@ test: deps-test build
 	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
 
 bench: deps-bench
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSKYVEX_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ./bench/skyvex_bench
+	cmake -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release -DSKYVEX_BENCH=ON -DSKYVEX_TESTS=OFF
+	cmake --build $(BUILD_BENCH) -j $(JOBS)
+	cd $(BUILD_BENCH) && ./bench/skyvex_bench
 
 deps-run:
 	@./tools/need-packages $(RUN_PKGS)
@@ -38,4 +39,4 @@ deps-bench:
 	@./tools/need-packages $(BENCH_PKGS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_BENCH)
