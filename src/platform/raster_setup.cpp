@@ -9,7 +9,7 @@
 // left). The edge functions are exact 64-bit integers, so two triangles
 // sharing an edge evaluate it with opposite signs and exactly one of them
 // owns each pixel centre on it, whichever their winding.
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -90,6 +90,50 @@ static uint32_t fixedMod32(double v) {
   return uint32_t(m);
 }
 
+// What the attribute planes of a triangle share: 256 / twice its area in
+// 1/16-pixel units, the edges from vertex 0 to 1 and 2 in pixels, and
+// the offset from vertex 0 to the anchor pixel's centre.
+struct PlaneGeometry {
+  double invDet, e1x, e1y, e2x, e2y, ux, uy;
+};
+
+// A vertex's B, G, R, A, cut to +-kColorLimit as the scalar planes have them.
+__attribute__((target("avx2"))) static inline __m256d channels(const GrVertex *q) {
+  const __m128 lo = _mm_set1_ps(-kColorLimit), hi = _mm_set1_ps(kColorLimit);
+  return _mm256_cvtps_pd(_mm_min_ps(_mm_max_ps(_mm_setr_ps(q->b, q->g, q->r, q->a), lo), hi));
+}
+
+// The four colour planes (B, G, R, A) at once in the lanes of AVX
+// registers: the same double operations in the same order as drawExact's
+// plane(), lane by lane, so the planes are the same to the bit. False,
+// with nothing written, when a value falls outside the 32-bit range the
+// lane conversion covers (steep slivers); the scalar planes then reduce
+// it modulo 2^32.
+__attribute__((target("avx2"))) static bool colorPlanesAvx(const PlaneGeometry &g, const GrVertex *const *v,
+                                                          RasterPlanes &pl) {
+  const __m256d a0 = channels(v[0]), d1 = _mm256_sub_pd(channels(v[1]), a0), d2 = _mm256_sub_pd(channels(v[2]), a0);
+  const __m256d inv = _mm256_set1_pd(g.invDet);
+  const __m256d gx = _mm256_mul_pd(
+      _mm256_sub_pd(_mm256_mul_pd(d1, _mm256_set1_pd(g.e2y)), _mm256_mul_pd(d2, _mm256_set1_pd(g.e1y))), inv);
+  const __m256d gy = _mm256_mul_pd(
+      _mm256_sub_pd(_mm256_mul_pd(d2, _mm256_set1_pd(g.e1x)), _mm256_mul_pd(d1, _mm256_set1_pd(g.e2x))), inv);
+  const __m256d at = _mm256_add_pd(_mm256_add_pd(a0, _mm256_mul_pd(gx, _mm256_set1_pd(g.ux))),
+                                   _mm256_mul_pd(gy, _mm256_set1_pd(g.uy)));
+  const __m256d scale = _mm256_set1_pd(65536.0);
+  const __m256d sat = _mm256_mul_pd(at, scale), sgx = _mm256_mul_pd(gx, scale), sgy = _mm256_mul_pd(gy, scale);
+  // In range for the conversion (rounding to nearest, as fixedMod32's).
+  const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+  const __m256d limit = _mm256_set1_pd(2147483647.0);
+  const __m256d big = _mm256_max_pd(_mm256_max_pd(_mm256_and_pd(sat, absMask), _mm256_and_pd(sgx, absMask)),
+                                    _mm256_and_pd(sgy, absMask));
+  if (_mm256_movemask_pd(_mm256_cmp_pd(big, limit, _CMP_LT_OQ)) != 15) return false;
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(pl.c),
+                   _mm_add_epi32(_mm256_cvtpd_epi32(sat), _mm_set1_epi32(0x8000)));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(pl.cx), _mm256_cvtpd_epi32(sgx));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(pl.cy), _mm256_cvtpd_epi32(sgy));
+  return true;
+}
+
 static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex *v0, const GrVertex *v1,
                       const GrVertex *v2) {
   int64_t X[3] = {toSixteenths(v0->x), toSixteenths(v1->x), toSixteenths(v2->x)};
@@ -153,15 +197,18 @@ static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex 
     gy = (d2 * e1x - d1 * e2x) * invDet;
     at = a0 + gx * ux + gy * uy;
   };
-  auto color = [](float c) { return double(std::clamp(c, -kColorLimit, kColorLimit)); };
-  const float GrVertex::*channel[4] = {&GrVertex::b, &GrVertex::g, &GrVertex::r, &GrVertex::a};
-  for (int k = 0; k < 4; k++) {
-    const float GrVertex::*m = channel[k];
-    double at, gx, gy;
-    plane(color(v[0]->*m), color(v[1]->*m), color(v[2]->*m), at, gx, gy);
-    pl.c[k] = fixedMod32(at) + 0x8000u;
-    pl.cx[k] = fixedMod32(gx);
-    pl.cy[k] = fixedMod32(gy);
+  const PlaneGeometry geo = {invDet, e1x, e1y, e2x, e2y, ux, uy};
+  if (!p.wideSetup || !colorPlanesAvx(geo, v, pl)) {
+    auto color = [](float c) { return double(std::clamp(c, -kColorLimit, kColorLimit)); };
+    const float GrVertex::*channel[4] = {&GrVertex::b, &GrVertex::g, &GrVertex::r, &GrVertex::a};
+    for (int k = 0; k < 4; k++) {
+      const float GrVertex::*m = channel[k];
+      double at, gx, gy;
+      plane(color(v[0]->*m), color(v[1]->*m), color(v[2]->*m), at, gx, gy);
+      pl.c[k] = fixedMod32(at) + 0x8000u;
+      pl.cx[k] = fixedMod32(gx);
+      pl.cy[k] = fixedMod32(gy);
+    }
   }
   {
     auto oow = [](float o) { return double(std::clamp(o, 0.0f, kOowLimit)); };
