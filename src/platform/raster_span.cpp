@@ -419,14 +419,68 @@ SKYVEX_AVX2 static void smallAvx2(const RasterPipeline &p, RasterSurface &s, con
   }
 }
 
+// Small triangles at most four columns wide with AVX2: four pixels of two
+// rows at a time (the low half row y, the high half row y + 1, as in the
+// span loop), so that a narrow box fills the lanes twice as well as rows
+// of eight. A last odd row pairs with four pixels of the surfaces'
+// padding, masked off. Needs rows of at least four pixels, so that the
+// two halves never overlap.
+template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
+SKYVEX_AVX2 static void narrowAvx2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl,
+                                   const RasterEdges &e, int x0, int y0, int cols, int rows) {
+  const Avx2Pixels<DEPTH_FN, DEPTH_WRITE, FOG, BLEND> px(p, pl);
+  const __m256i col = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3), row = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+  const __m256i inCols = _mm256_cmpgt_epi32(_mm256_set1_epi32(cols), col);
+  const __m256i minus1 = _mm256_set1_epi32(-1);
+  __m256i edge[3];
+  for (int i = 0; i < 3; i++)
+    edge[i] = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(e.at[i]), _mm256_mullo_epi32(col, _mm256_set1_epi32(e.dx[i]))),
+                               _mm256_mullo_epi32(row, _mm256_set1_epi32(e.dy[i])));
+  __m256i e0 = edge[0], e1 = edge[1], e2 = edge[2];
+  const __m256i ey0 = _mm256_set1_epi32(2 * e.dy[0]), ey1 = _mm256_set1_epi32(2 * e.dy[1]),
+                ey2 = _mm256_set1_epi32(2 * e.dy[2]);
+  const __m256 fx = _mm256_add_ps(_mm256_set1_ps(float(x0 - pl.ax)), _mm256_setr_ps(0, 1, 2, 3, 0, 1, 2, 3));
+  // Channels of pixel x0 in rows y and y + 1, two rows up each time.
+  const __m128i c0 = channelsAt(pl, x0, y0);
+  const __m128i cy1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cy));
+  __m256i c = _mm256_inserti128_si256(_mm256_castsi128_si256(c0), _mm_add_epi32(c0, cy1), 1);
+  const __m256i cy2 = _mm256_broadcastsi128_si256(_mm_add_epi32(cy1, cy1));
+  const size_t padding = size_t(s.width) * size_t(s.height);
+  for (int r = 0; r < rows; r += 2, e0 = _mm256_add_epi32(e0, ey0), e1 = _mm256_add_epi32(e1, ey1),
+           e2 = _mm256_add_epi32(e2, ey2), c = _mm256_add_epi32(c, cy2)) {
+    __m256i m = _mm256_and_si256(_mm256_and_si256(inCols, _mm256_cmpgt_epi32(e0, minus1)),
+                                 _mm256_and_si256(_mm256_cmpgt_epi32(e1, minus1), _mm256_cmpgt_epi32(e2, minus1)));
+    const bool pair = r + 1 < rows;
+    if (!pair) m = _mm256_inserti128_si256(m, _mm_setzero_si128(), 1);  // high half off
+    if (_mm256_movemask_epi8(m) == 0) continue;
+    const int y = y0 + r;
+    const size_t at = size_t(s.height - 1 - y) * size_t(s.width) + size_t(x0);
+    const size_t above = pair ? at - size_t(s.width) : padding;
+    const __m256 orow = _mm256_setr_m128(_mm_set1_ps(pl.o + pl.oy * float(y - pl.ay)),
+                                         _mm_set1_ps(pl.o + pl.oy * float(y + 1 - pl.ay)));
+    px.template draw<false, false>(m, c, fx, orow, s.color.data() + at, s.color.data() + above,
+                                   s.depth.data() + at, s.depth.data() + above);
+  }
+}
+
+// The small-triangle loop for a box of cols x rows pixels.
+template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
+SKYVEX_AVX2 static void smallOrNarrowAvx2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl,
+                                          const RasterEdges &e, int x0, int y0, int cols, int rows) {
+  if (cols <= 4 && rows > 1 && s.width >= 4)
+    narrowAvx2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, e, x0, y0, cols, rows);
+  else
+    smallAvx2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, e, x0, y0, cols, rows);
+}
+
 // The small-triangle loops for depth compare FN, by (write, fog, blend).
 template <int FN>
 static RasterSmallFn pickSmall(bool write, bool fog, bool blend) {
   static const RasterSmallFn t[8] = {
-      smallAvx2<FN, false, false, false>, smallAvx2<FN, false, false, true>,
-      smallAvx2<FN, false, true, false>,  smallAvx2<FN, false, true, true>,
-      smallAvx2<FN, true, false, false>,  smallAvx2<FN, true, false, true>,
-      smallAvx2<FN, true, true, false>,   smallAvx2<FN, true, true, true>};
+      smallOrNarrowAvx2<FN, false, false, false>, smallOrNarrowAvx2<FN, false, false, true>,
+      smallOrNarrowAvx2<FN, false, true, false>,  smallOrNarrowAvx2<FN, false, true, true>,
+      smallOrNarrowAvx2<FN, true, false, false>,  smallOrNarrowAvx2<FN, true, false, true>,
+      smallOrNarrowAvx2<FN, true, true, false>,   smallOrNarrowAvx2<FN, true, true, true>};
   return t[(write ? 4 : 0) + (fog ? 2 : 0) + (blend ? 1 : 0)];
 }
 
