@@ -345,6 +345,10 @@ SKYVEX_AVX2 static void spanAvx2(const RasterPipeline &p, RasterSurface &s, cons
   const __m256 four = _mm256_set1_ps(4.0f);
   const __m256 lanesF = _mm256_setr_ps(0, 1, 2, 3, 0, 1, 2, 3);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3), lane4 = _mm256_set1_epi32(4);
+  const __m256i rowB = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+  const __m256i c0 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.c)));
+  const __m256i cy = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cy)));
+  const __m256 o0 = _mm256_set1_ps(pl.o), oy = _mm256_set1_ps(pl.oy);
 
   int i = 0;
   for (; i + 1 < rows; i += 2) {
@@ -370,11 +374,13 @@ SKYVEX_AVX2 static void spanAvx2(const RasterPipeline &p, RasterSurface &s, cons
     uint32_t *cpb = s.color.data() + size_t(s.height - 1 - yb) * s.width + xb;
     int32_t *dpa = s.depth.data() + size_t(s.height - 1 - ya) * s.width + xa;
     int32_t *dpb = s.depth.data() + size_t(s.height - 1 - yb) * s.width + xb;
-    __m256i c = _mm256_inserti128_si256(_mm256_castsi128_si256(channelsAt(pl, xa, ya)), channelsAt(pl, xb, yb), 1);
-    const __m256 orow = _mm256_setr_m128(_mm_set1_ps(pl.o + pl.oy * float(ya - pl.ay)),
-                                         _mm_set1_ps(pl.o + pl.oy * float(yb - pl.ay)));
-    __m256 fx = _mm256_add_ps(_mm256_setr_m128(_mm_set1_ps(float(xa - pl.ax)), _mm_set1_ps(float(xb - pl.ax))),
-                              lanesF);
+    // Both rows' first pixels at once: channels as channelsAt has them
+    // (sums modulo 2^32), oow row and x offsets in the same float steps.
+    const __m256i dx = _mm256_setr_m128i(_mm_set1_epi32(xa - pl.ax), _mm_set1_epi32(xb - pl.ax));
+    const __m256i dy = _mm256_add_epi32(_mm256_set1_epi32(ya - pl.ay), rowB);
+    __m256i c = _mm256_add_epi32(_mm256_add_epi32(c0, _mm256_mullo_epi32(cy, dy)), _mm256_mullo_epi32(px.step1, dx));
+    const __m256 orow = _mm256_add_ps(o0, _mm256_mul_ps(oy, _mm256_cvtepi32_ps(dy)));
+    __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(dx), lanesF);
     __m256i left = _mm256_setr_m128i(_mm_set1_epi32(wa), _mm_set1_epi32(wb));
     for (int g = 0; g < groups; g++, c = _mm256_add_epi32(c, px.step4), fx = _mm256_add_ps(fx, four),
              left = _mm256_sub_epi32(left, lane4), cpa += 4, cpb += 4, dpa += 4, dpb += 4)
