@@ -234,45 +234,62 @@ static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex 
     return;
   }
 
-  // The walk: slots 0, 1 hold left edges, 2, 3 right edges; unused slots
-  // never limit.
-  const EdgeWalk none = {int64_t(1) << 40, 0, 0, 0, 1};
-  EdgeWalk walk[4] = {none, none, none, none};
-  EdgeWalk *left = walk, *right = walk + 2;
-  int nl = 0, nr = 0;
-  for (int i = 0; i < 3; i++) {
-    int64_t dx = dxs[i], dy = dys[i];
-    if (dy == 0) continue;
-    int64_t bias = dy < 0 ? 0 : -1;
-    int64_t yc = 16 * ylo + 8;
-    // E + bias = K - 16*dy*px for column px; K for the first row.
-    int64_t k = dx * (yc - Y[i]) - dy * (8 - X[i]) + bias;
+  // The walk: one left edge (dy < 0) and one right edge (dy > 0) per
+  // row. A side with two edges meets at the middle vertex M: the row's
+  // bound there is the larger (left) or smaller (right) of the two, which
+  // is the lower edge's below M and the upper edge's from M's height up
+  // (the edges' lines cross at M), so the walk follows the lower edge and
+  // takes up the upper one at the first row whose centre is not below M.
+  auto walkFrom = [&](int i, int64_t y) {
+    const int64_t dx = dxs[i], dy = dys[i], bias = dy < 0 ? 0 : -1;
+    // E + bias = K - 16*dy*px for column px; K for row y.
+    const int64_t k = dx * (16 * y + 8 - Y[i]) - dy * (8 - X[i]) + bias;
     EdgeWalk w;
     w.den = 16 * (dy < 0 ? -dy : dy);
     floorDiv(k, w.den, w.q, w.r);
     floorDiv(16 * dx, w.den, w.qs, w.rs);
-    // Left: px >= ceil(-K/den) = -floor(K/den). Right: px <= floor(K/den).
-    const int isLeft = dy < 0;
-    walk[isLeft ? nl : 2 + nr] = w;
-    nl += isLeft;
-    nr += 1 - isLeft;
+    return w;
+  };
+  int lefts[2], rights[2], nl = 0, nr = 0;
+  for (int i = 0; i < 3; i++) {
+    if (dys[i] < 0) lefts[nl++] = i;
+    if (dys[i] > 0) rights[nr++] = i;
   }
+  // The lower of two edges: going down (left), it ends at the bottom
+  // vertex; going up (right), it starts there.
+  int lowL = lefts[0], lowR = rights[0], upper = -1;
+  int64_t split = yhi + 1;
+  if (nl == 2) {
+    const int a = lefts[0], b = lefts[1];
+    const bool aLow = Y[a == 2 ? 0 : a + 1] < Y[b == 2 ? 0 : b + 1];
+    lowL = aLow ? a : b;
+    upper = aLow ? b : a;
+    split = ceilDiv16(Y[upper == 2 ? 0 : upper + 1] - 8);  // M is where the upper left edge ends
+  } else if (nr == 2) {
+    const int a = rights[0], b = rights[1];
+    const bool aLow = Y[a] < Y[b];
+    lowR = aLow ? a : b;
+    upper = aLow ? b : a;
+    split = ceilDiv16(Y[upper] - 8);  // M is where the upper right edge starts
+  }
+  split = std::clamp(split, ylo, yhi + 1);
+  EdgeWalk left = walkFrom(lowL, ylo), right = walkFrom(lowR, ylo);
 
   // The spans of the rows, handed to the span loop a batch at a time.
+  // Left: px >= ceil(-K/den) = -floor(K/den). Right: px <= floor(K/den).
   const int kBatch = 64;
   int32_t spans[2 * kBatch];
   for (int64_t y = ylo; y <= yhi; y += kBatch) {
     const int rows = int(std::min<int64_t>(kBatch, yhi - y + 1));
     for (int i = 0; i < rows; i++) {
+      if (y + i == split) (nl == 2 ? left : right) = walkFrom(upper, split);
       // Both limited to [xlo, xhi + 1], the first never above the second.
-      int64_t r = std::max(xlo, std::min({xhi + 1, right[0].q + 1, right[1].q + 1}));
-      int64_t l = std::min(r, std::max({xlo, -left[0].q, -left[1].q}));
+      int64_t r = std::max(xlo, std::min(xhi + 1, right.q + 1));
+      int64_t l = std::min(r, std::max(xlo, -left.q));
       spans[2 * i] = int32_t(l);
       spans[2 * i + 1] = int32_t(r);
-      left[0].step();
-      left[1].step();
-      right[0].step();
-      right[1].step();
+      left.step();
+      right.step();
     }
     p.span(p, s, pl, int(y), rows, spans);
   }
