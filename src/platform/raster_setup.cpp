@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "raster.h"
@@ -32,13 +34,35 @@ static const float kColorLimit = 30000.0f;
 // as can be drawn, the largest means w = 1/65536.
 static const float kOowLimit = 65536.0f;
 
-static bool finiteVertex(const GrVertex &v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.oow) && std::isfinite(v.r) &&
-         std::isfinite(v.g) && std::isfinite(v.b) && std::isfinite(v.a);
-}
-
-static bool withinExactLimit(const GrVertex &v) {
-  return std::fabs(v.x) <= kExactLimit && std::fabs(v.y) <= kExactLimit;
+// How a triangle's vertices stand: kNonFinite when any x, y, oow or
+// colour is infinite or NaN, kBeyondExact when any |x| or |y| exceeds
+// kExactLimit. Four floats at a time by their bits: exponent all ones is
+// not finite, and the magnitude bits of finite floats order as their
+// magnitudes. Three loads cover x, y, r / g, b / a, oow; z and ooz are
+// not tested.
+enum { kNonFinite = 1, kBeyondExact = 2 };
+static int vertexFlags(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+  static_assert(offsetof(GrVertex, r) == 12 && offsetof(GrVertex, ooz) == 24 && offsetof(GrVertex, oow) == 32 &&
+                    sizeof(GrVertex) >= 40,
+                "the vertex layout the loads below assume");
+  const __m128i expMask = _mm_set1_epi32(0x7F800000), absMask = _mm_set1_epi32(0x7FFFFFFF);
+  const __m128i atX = _mm_setr_epi32(-1, -1, 0, -1);   // x, y, (z), r
+  const __m128i atR = _mm_setr_epi32(0, -1, -1, 0);    // (r), g, b, (ooz) and (ooz), a, oow, (next)
+  const __m128i xy = _mm_setr_epi32(-1, -1, 0, 0);
+  int32_t limitBits;
+  std::memcpy(&limitBits, &kExactLimit, 4);
+  const __m128i limit = _mm_set1_epi32(limitBits);
+  auto notFinite = [&](__m128i q) { return _mm_cmpeq_epi32(_mm_and_si128(q, expMask), expMask); };
+  __m128i bad = _mm_setzero_si128(), far = _mm_setzero_si128();
+  for (const GrVertex *v : {&a, &b, &c}) {
+    const __m128i q0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&v->x));
+    const __m128i q1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&v->r));
+    const __m128i q2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&v->ooz));
+    bad = _mm_or_si128(bad, _mm_and_si128(notFinite(q0), atX));
+    bad = _mm_or_si128(bad, _mm_and_si128(_mm_or_si128(notFinite(q1), notFinite(q2)), atR));
+    far = _mm_or_si128(far, _mm_and_si128(_mm_cmpgt_epi32(_mm_and_si128(q0, absMask), limit), xy));
+  }
+  return (_mm_movemask_epi8(bad) ? kNonFinite : 0) | (_mm_movemask_epi8(far) ? kBeyondExact : 0);
 }
 
 // A coordinate in 1/16 pixel, rounded to nearest (even on ties), as the
@@ -357,9 +381,10 @@ static void drawClipped(RasterSurface &s, const RasterPipeline &p, const GrVerte
 void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a, const GrVertex &b,
                     const GrVertex &c) {
   if (s.width <= 0 || s.height <= 0 || !p.span) return;
-  if (!finiteVertex(a) || !finiteVertex(b) || !finiteVertex(c)) return;
-  if (withinExactLimit(a) && withinExactLimit(b) && withinExactLimit(c))
-    drawExact(s, p, &a, &b, &c);
-  else
+  const int flags = vertexFlags(a, b, c);
+  if (flags & kNonFinite) return;
+  if (flags & kBeyondExact)
     drawClipped(s, p, a, b, c);
+  else
+    drawExact(s, p, &a, &b, &c);
 }
