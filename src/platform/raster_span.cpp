@@ -412,15 +412,21 @@ SKYVEX_AVX2 static void smallAvx2(const RasterPipeline &p, RasterSurface &s, con
   // same sums modulo 2^32 as RasterPlanes' expression).
   __m256i c = _mm256_inserti128_si256(_mm256_castsi128_si256(channelsAt(pl, x0, y0)), channelsAt(pl, x0 + 4, y0), 1);
   const __m256i cy = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cy)));
+  // The row's oow as RasterPlanes has it, with y - ay counted up in float
+  // (exact for small whole numbers); the row's first pixel by index, a
+  // row up being a row back in memory.
+  const __m256 o = _mm256_set1_ps(pl.o), oy = _mm256_set1_ps(pl.oy), one = _mm256_set1_ps(1.0f);
+  __m256 fy = _mm256_set1_ps(float(y0 - pl.ay));
+  size_t at = size_t(s.height - 1 - y0) * size_t(s.width) + size_t(x0);
   for (int r = 0; r < rows; r++, e0 = _mm256_add_epi32(e0, ey0), e1 = _mm256_add_epi32(e1, ey1),
-           e2 = _mm256_add_epi32(e2, ey2), c = _mm256_add_epi32(c, cy)) {
-    __m256i m = _mm256_and_si256(_mm256_and_si256(inBox, _mm256_cmpgt_epi32(e0, minus1)),
-                                 _mm256_and_si256(_mm256_cmpgt_epi32(e1, minus1), _mm256_cmpgt_epi32(e2, minus1)));
+           e2 = _mm256_add_epi32(e2, ey2), c = _mm256_add_epi32(c, cy), fy = _mm256_add_ps(fy, one),
+           at -= size_t(s.width)) {
+    // In when all three are >= 0: when their OR has no sign bit.
+    const __m256i m = _mm256_and_si256(inBox, _mm256_cmpgt_epi32(_mm256_or_si256(_mm256_or_si256(e0, e1), e2), minus1));
     if (_mm256_movemask_epi8(m) == 0) continue;
-    const int y = y0 + r;
-    uint32_t *cp = s.color.data() + size_t(s.height - 1 - y) * s.width + x0;
-    int32_t *dp = s.depth.data() + size_t(s.height - 1 - y) * s.width + x0;
-    const __m256 orow = _mm256_set1_ps(pl.o + pl.oy * float(y - pl.ay));
+    const __m256 orow = _mm256_add_ps(o, _mm256_mul_ps(oy, fy));
+    uint32_t *cp = s.color.data() + at;
+    int32_t *dp = s.depth.data() + at;
     px.template draw<false, true>(m, c, fx, orow, cp, cp + 4, dp, dp + 4);
   }
 }
@@ -451,19 +457,20 @@ SKYVEX_AVX2 static void narrowAvx2(const RasterPipeline &p, RasterSurface &s, co
   const __m128i cy1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cy));
   __m256i c = _mm256_inserti128_si256(_mm256_castsi128_si256(c0), _mm_add_epi32(c0, cy1), 1);
   const __m256i cy2 = _mm256_broadcastsi128_si256(_mm_add_epi32(cy1, cy1));
+  // Rows' oow and first pixels as in smallAvx2, two rows a step.
+  const __m256 o = _mm256_set1_ps(pl.o), oy = _mm256_set1_ps(pl.oy), two = _mm256_set1_ps(2.0f);
+  __m256 fy = _mm256_add_ps(_mm256_set1_ps(float(y0 - pl.ay)), _mm256_setr_ps(0, 0, 0, 0, 1, 1, 1, 1));
   const size_t padding = size_t(s.width) * size_t(s.height);
+  size_t at = size_t(s.height - 1 - y0) * size_t(s.width) + size_t(x0);
   for (int r = 0; r < rows; r += 2, e0 = _mm256_add_epi32(e0, ey0), e1 = _mm256_add_epi32(e1, ey1),
-           e2 = _mm256_add_epi32(e2, ey2), c = _mm256_add_epi32(c, cy2)) {
-    __m256i m = _mm256_and_si256(_mm256_and_si256(inCols, _mm256_cmpgt_epi32(e0, minus1)),
-                                 _mm256_and_si256(_mm256_cmpgt_epi32(e1, minus1), _mm256_cmpgt_epi32(e2, minus1)));
+           e2 = _mm256_add_epi32(e2, ey2), c = _mm256_add_epi32(c, cy2), fy = _mm256_add_ps(fy, two),
+           at -= 2 * size_t(s.width)) {
+    __m256i m = _mm256_and_si256(inCols, _mm256_cmpgt_epi32(_mm256_or_si256(_mm256_or_si256(e0, e1), e2), minus1));
     const bool pair = r + 1 < rows;
     if (!pair) m = _mm256_inserti128_si256(m, _mm_setzero_si128(), 1);  // high half off
     if (_mm256_movemask_epi8(m) == 0) continue;
-    const int y = y0 + r;
-    const size_t at = size_t(s.height - 1 - y) * size_t(s.width) + size_t(x0);
     const size_t above = pair ? at - size_t(s.width) : padding;
-    const __m256 orow = _mm256_setr_m128(_mm_set1_ps(pl.o + pl.oy * float(y - pl.ay)),
-                                         _mm_set1_ps(pl.o + pl.oy * float(y + 1 - pl.ay)));
+    const __m256 orow = _mm256_add_ps(o, _mm256_mul_ps(oy, fy));
     px.template draw<false, false>(m, c, fx, orow, s.color.data() + at, s.color.data() + above,
                                    s.depth.data() + at, s.depth.data() + above);
   }
