@@ -133,7 +133,7 @@ __attribute__((target("avx2"))) static inline __m256d channels(const GrVertex *q
 // with nothing written, when a value falls outside the 32-bit range the
 // lane conversion covers (steep slivers); the scalar planes then reduce
 // it modulo 2^32.
-__attribute__((target("avx2"))) static bool colorPlanesAvx(const PlaneGeometry &g, const GrVertex *const *v,
+__attribute__((target("avx2"))) static inline bool colorPlanesAvx(const PlaneGeometry &g, const GrVertex *const *v,
                                                           RasterPlanes &pl) {
   const __m256d a0 = channels(v[0]), d1 = _mm256_sub_pd(channels(v[1]), a0), d2 = _mm256_sub_pd(channels(v[2]), a0);
   const __m256d inv = _mm256_set1_pd(g.invDet);
@@ -158,7 +158,11 @@ __attribute__((target("avx2"))) static bool colorPlanesAvx(const PlaneGeometry &
   return true;
 }
 
-static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex *v0, const GrVertex *v1,
+// One triangle within the exact range. WIDE: the colour planes with AVX,
+// the whole set-up then compiled for AVX2 (drawExactAvx2 below).
+template <bool WIDE>
+__attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s, const RasterPipeline &p,
+                                                                const GrVertex *v0, const GrVertex *v1,
                       const GrVertex *v2) {
   int64_t X[3] = {toSixteenths(v0->x), toSixteenths(v1->x), toSixteenths(v2->x)};
   int64_t Y[3] = {toSixteenths(v0->y), toSixteenths(v1->y), toSixteenths(v2->y)};
@@ -222,7 +226,9 @@ static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex 
     at = a0 + gx * ux + gy * uy;
   };
   const PlaneGeometry geo = {invDet, e1x, e1y, e2x, e2y, ux, uy};
-  if (!p.wideSetup || !colorPlanesAvx(geo, v, pl)) {
+  bool planesDone = false;
+  if constexpr (WIDE) planesDone = colorPlanesAvx(geo, v, pl);
+  if (!planesDone) {
     auto color = [](float c) { return double(std::clamp(c, -kColorLimit, kColorLimit)); };
     const float GrVertex::*channel[4] = {&GrVertex::b, &GrVertex::g, &GrVertex::r, &GrVertex::a};
     for (int k = 0; k < 4; k++) {
@@ -317,6 +323,22 @@ static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex 
     }
     p.span(p, s, pl, int(y), rows, spans);
   }
+}
+
+__attribute__((target("avx2"))) static void drawExactAvx2(RasterSurface &s, const RasterPipeline &p,
+                                                          const GrVertex *v0, const GrVertex *v1, const GrVertex *v2) {
+  drawExactBody<true>(s, p, v0, v1, v2);
+}
+static void drawExactSse2(RasterSurface &s, const RasterPipeline &p, const GrVertex *v0, const GrVertex *v1,
+                          const GrVertex *v2) {
+  drawExactBody<false>(s, p, v0, v1, v2);
+}
+static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex *v0, const GrVertex *v1,
+                      const GrVertex *v2) {
+  if (p.wideSetup)
+    drawExactAvx2(s, p, v0, v1, v2);
+  else
+    drawExactSse2(s, p, v0, v1, v2);
 }
 
 // Beyond the exact range: cut the triangle to a box around the surface
