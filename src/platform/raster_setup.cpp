@@ -128,8 +128,8 @@ __attribute__((target("avx2"))) static inline __m256d channels(const GrVertex *q
 }
 
 // The four colour planes (B, G, R, A) at once in the lanes of AVX
-// registers: the same double operations in the same order as drawExact's
-// plane(), lane by lane, so the planes are the same to the bit. False,
+// registers: the same double operations in the same order as
+// drawExactBody's plane(), lane by lane, so the planes are the same to the bit. False,
 // with nothing written, when a value falls outside the 32-bit range the
 // lane conversion covers (steep slivers); the scalar planes then reduce
 // it modulo 2^32.
@@ -163,7 +163,7 @@ __attribute__((target("avx2"))) static inline bool colorPlanesAvx(const PlaneGeo
 template <bool WIDE>
 __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s, const RasterPipeline &p,
                                                                 const GrVertex *v0, const GrVertex *v1,
-                      const GrVertex *v2) {
+                                                                const GrVertex *v2) {
   int64_t X[3] = {toSixteenths(v0->x), toSixteenths(v1->x), toSixteenths(v2->x)};
   int64_t Y[3] = {toSixteenths(v0->y), toSixteenths(v1->y), toSixteenths(v2->y)};
   int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
@@ -325,6 +325,10 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
   }
 }
 
+// The set-up as the pipeline chose it: compiled for AVX2 (which brings no
+// fused multiply-add, and contraction is off, so its scalar double
+// arithmetic is the baseline's) with the colour planes in vector lanes,
+// or for the baseline processor.
 __attribute__((target("avx2"))) static void drawExactAvx2(RasterSurface &s, const RasterPipeline &p,
                                                           const GrVertex *v0, const GrVertex *v1, const GrVertex *v2) {
   drawExactBody<true>(s, p, v0, v1, v2);
