@@ -61,6 +61,7 @@ void rasterCompile(RasterPipeline &p, const RasterStates &st, RasterLoops loops)
   p.states = st;
   buildFog(p);
   p.span = rasterPickSpan(st, loops, &p.spanName, &p.small);
+  p.wideSetup = loops == RasterLoops::best && __builtin_cpu_supports("avx2");
 }
 
 int rasterFogAmount(const RasterPipeline &p, float oow) {

@@ -68,6 +68,7 @@ struct RasterPipeline {
   RasterSpanFn span = nullptr;
   RasterSmallFn small = nullptr;              // null: small triangles take `span` too
   const char *spanName = "";                 // "avx2", "sse2" or "plain"
+  bool wideSetup = false;                     // set-up compiled for AVX2 (the same planes)
   uint64_t fogWeights[kFogLutSize] = {};      // f, f, f, 0 as 16-bit lanes (B, G, R, A)
   uint64_t fogColor16 = 0;                    // fog colour as 16-bit lanes B, G, R, 0
 };

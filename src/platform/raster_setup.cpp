@@ -9,11 +9,13 @@
 // left). The edge functions are exact 64-bit integers, so two triangles
 // sharing an edge evaluate it with opposite signs and exactly one of them
 // owns each pixel centre on it, whichever their winding.
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "raster.h"
@@ -32,13 +34,35 @@ static const float kColorLimit = 30000.0f;
 // as can be drawn, the largest means w = 1/65536.
 static const float kOowLimit = 65536.0f;
 
-static bool finiteVertex(const GrVertex &v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.oow) && std::isfinite(v.r) &&
-         std::isfinite(v.g) && std::isfinite(v.b) && std::isfinite(v.a);
-}
-
-static bool withinExactLimit(const GrVertex &v) {
-  return std::fabs(v.x) <= kExactLimit && std::fabs(v.y) <= kExactLimit;
+// How a triangle's vertices stand: kNonFinite when any x, y, oow or
+// colour is infinite or NaN, kBeyondExact when any |x| or |y| exceeds
+// kExactLimit. Four floats at a time by their bits: exponent all ones is
+// not finite, and the magnitude bits of finite floats order as their
+// magnitudes. Three loads cover x, y, r / g, b / a, oow; z and ooz are
+// not tested.
+enum { kNonFinite = 1, kBeyondExact = 2 };
+static int vertexFlags(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+  static_assert(offsetof(GrVertex, r) == 12 && offsetof(GrVertex, ooz) == 24 && offsetof(GrVertex, oow) == 32 &&
+                    sizeof(GrVertex) >= 40,
+                "the vertex layout the loads below assume");
+  const __m128i expMask = _mm_set1_epi32(0x7F800000), absMask = _mm_set1_epi32(0x7FFFFFFF);
+  const __m128i atX = _mm_setr_epi32(-1, -1, 0, -1);   // x, y, (z), r
+  const __m128i atR = _mm_setr_epi32(0, -1, -1, 0);    // (r), g, b, (ooz) and (ooz), a, oow, (next)
+  const __m128i xy = _mm_setr_epi32(-1, -1, 0, 0);
+  int32_t limitBits;
+  std::memcpy(&limitBits, &kExactLimit, 4);
+  const __m128i limit = _mm_set1_epi32(limitBits);
+  auto notFinite = [&](__m128i q) { return _mm_cmpeq_epi32(_mm_and_si128(q, expMask), expMask); };
+  __m128i bad = _mm_setzero_si128(), far = _mm_setzero_si128();
+  for (const GrVertex *v : {&a, &b, &c}) {
+    const __m128i q0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&v->x));
+    const __m128i q1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&v->r));
+    const __m128i q2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&v->ooz));
+    bad = _mm_or_si128(bad, _mm_and_si128(notFinite(q0), atX));
+    bad = _mm_or_si128(bad, _mm_and_si128(_mm_or_si128(notFinite(q1), notFinite(q2)), atR));
+    far = _mm_or_si128(far, _mm_and_si128(_mm_cmpgt_epi32(_mm_and_si128(q0, absMask), limit), xy));
+  }
+  return (_mm_movemask_epi8(bad) ? kNonFinite : 0) | (_mm_movemask_epi8(far) ? kBeyondExact : 0);
 }
 
 // A coordinate in 1/16 pixel, rounded to nearest (even on ties), as the
@@ -90,8 +114,56 @@ static uint32_t fixedMod32(double v) {
   return uint32_t(m);
 }
 
-static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex *v0, const GrVertex *v1,
-                      const GrVertex *v2) {
+// What the attribute planes of a triangle share: 256 / twice its area in
+// 1/16-pixel units, the edges from vertex 0 to 1 and 2 in pixels, and
+// the offset from vertex 0 to the anchor pixel's centre.
+struct PlaneGeometry {
+  double invDet, e1x, e1y, e2x, e2y, ux, uy;
+};
+
+// A vertex's B, G, R, A, cut to +-kColorLimit as the scalar planes have them.
+__attribute__((target("avx2"))) static inline __m256d channels(const GrVertex *q) {
+  const __m128 lo = _mm_set1_ps(-kColorLimit), hi = _mm_set1_ps(kColorLimit);
+  return _mm256_cvtps_pd(_mm_min_ps(_mm_max_ps(_mm_setr_ps(q->b, q->g, q->r, q->a), lo), hi));
+}
+
+// The four colour planes (B, G, R, A) at once in the lanes of AVX
+// registers: the same double operations in the same order as
+// drawExactBody's plane(), lane by lane, so the planes are the same to the bit. False,
+// with nothing written, when a value falls outside the 32-bit range the
+// lane conversion covers (steep slivers); the scalar planes then reduce
+// it modulo 2^32.
+__attribute__((target("avx2"))) static inline bool colorPlanesAvx(const PlaneGeometry &g, const GrVertex *const *v,
+                                                          RasterPlanes &pl) {
+  const __m256d a0 = channels(v[0]), d1 = _mm256_sub_pd(channels(v[1]), a0), d2 = _mm256_sub_pd(channels(v[2]), a0);
+  const __m256d inv = _mm256_set1_pd(g.invDet);
+  const __m256d gx = _mm256_mul_pd(
+      _mm256_sub_pd(_mm256_mul_pd(d1, _mm256_set1_pd(g.e2y)), _mm256_mul_pd(d2, _mm256_set1_pd(g.e1y))), inv);
+  const __m256d gy = _mm256_mul_pd(
+      _mm256_sub_pd(_mm256_mul_pd(d2, _mm256_set1_pd(g.e1x)), _mm256_mul_pd(d1, _mm256_set1_pd(g.e2x))), inv);
+  const __m256d at = _mm256_add_pd(_mm256_add_pd(a0, _mm256_mul_pd(gx, _mm256_set1_pd(g.ux))),
+                                   _mm256_mul_pd(gy, _mm256_set1_pd(g.uy)));
+  const __m256d scale = _mm256_set1_pd(65536.0);
+  const __m256d sat = _mm256_mul_pd(at, scale), sgx = _mm256_mul_pd(gx, scale), sgy = _mm256_mul_pd(gy, scale);
+  // In range for the conversion (rounding to nearest, as fixedMod32's).
+  const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+  const __m256d limit = _mm256_set1_pd(2147483647.0);
+  const __m256d big = _mm256_max_pd(_mm256_max_pd(_mm256_and_pd(sat, absMask), _mm256_and_pd(sgx, absMask)),
+                                    _mm256_and_pd(sgy, absMask));
+  if (_mm256_movemask_pd(_mm256_cmp_pd(big, limit, _CMP_LT_OQ)) != 15) return false;
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(pl.c),
+                   _mm_add_epi32(_mm256_cvtpd_epi32(sat), _mm_set1_epi32(0x8000)));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(pl.cx), _mm256_cvtpd_epi32(sgx));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(pl.cy), _mm256_cvtpd_epi32(sgy));
+  return true;
+}
+
+// One triangle within the exact range. WIDE: the colour planes with AVX,
+// the whole set-up then compiled for AVX2 (drawExactAvx2 below).
+template <bool WIDE>
+__attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s, const RasterPipeline &p,
+                                                                const GrVertex *v0, const GrVertex *v1,
+                                                                const GrVertex *v2) {
   int64_t X[3] = {toSixteenths(v0->x), toSixteenths(v1->x), toSixteenths(v2->x)};
   int64_t Y[3] = {toSixteenths(v0->y), toSixteenths(v1->y), toSixteenths(v2->y)};
   int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
@@ -153,15 +225,20 @@ static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex 
     gy = (d2 * e1x - d1 * e2x) * invDet;
     at = a0 + gx * ux + gy * uy;
   };
-  auto color = [](float c) { return double(std::clamp(c, -kColorLimit, kColorLimit)); };
-  const float GrVertex::*channel[4] = {&GrVertex::b, &GrVertex::g, &GrVertex::r, &GrVertex::a};
-  for (int k = 0; k < 4; k++) {
-    const float GrVertex::*m = channel[k];
-    double at, gx, gy;
-    plane(color(v[0]->*m), color(v[1]->*m), color(v[2]->*m), at, gx, gy);
-    pl.c[k] = fixedMod32(at) + 0x8000u;
-    pl.cx[k] = fixedMod32(gx);
-    pl.cy[k] = fixedMod32(gy);
+  const PlaneGeometry geo = {invDet, e1x, e1y, e2x, e2y, ux, uy};
+  bool planesDone = false;
+  if constexpr (WIDE) planesDone = colorPlanesAvx(geo, v, pl);
+  if (!planesDone) {
+    auto color = [](float c) { return double(std::clamp(c, -kColorLimit, kColorLimit)); };
+    const float GrVertex::*channel[4] = {&GrVertex::b, &GrVertex::g, &GrVertex::r, &GrVertex::a};
+    for (int k = 0; k < 4; k++) {
+      const float GrVertex::*m = channel[k];
+      double at, gx, gy;
+      plane(color(v[0]->*m), color(v[1]->*m), color(v[2]->*m), at, gx, gy);
+      pl.c[k] = fixedMod32(at) + 0x8000u;
+      pl.cx[k] = fixedMod32(gx);
+      pl.cy[k] = fixedMod32(gy);
+    }
   }
   {
     auto oow = [](float o) { return double(std::clamp(o, 0.0f, kOowLimit)); };
@@ -187,48 +264,85 @@ static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex 
     return;
   }
 
-  // The walk: slots 0, 1 hold left edges, 2, 3 right edges; unused slots
-  // never limit.
-  const EdgeWalk none = {int64_t(1) << 40, 0, 0, 0, 1};
-  EdgeWalk walk[4] = {none, none, none, none};
-  EdgeWalk *left = walk, *right = walk + 2;
-  int nl = 0, nr = 0;
-  for (int i = 0; i < 3; i++) {
-    int64_t dx = dxs[i], dy = dys[i];
-    if (dy == 0) continue;
-    int64_t bias = dy < 0 ? 0 : -1;
-    int64_t yc = 16 * ylo + 8;
-    // E + bias = K - 16*dy*px for column px; K for the first row.
-    int64_t k = dx * (yc - Y[i]) - dy * (8 - X[i]) + bias;
+  // The walk: one left edge (dy < 0) and one right edge (dy > 0) per
+  // row. A side with two edges meets at the middle vertex M: the row's
+  // bound there is the larger (left) or smaller (right) of the two, which
+  // is the lower edge's below M and the upper edge's from M's height up
+  // (the edges' lines cross at M), so the walk follows the lower edge and
+  // takes up the upper one at the first row whose centre is not below M.
+  auto walkFrom = [&](int i, int64_t y) {
+    const int64_t dx = dxs[i], dy = dys[i], bias = dy < 0 ? 0 : -1;
+    // E + bias = K - 16*dy*px for column px; K for row y.
+    const int64_t k = dx * (16 * y + 8 - Y[i]) - dy * (8 - X[i]) + bias;
     EdgeWalk w;
     w.den = 16 * (dy < 0 ? -dy : dy);
     floorDiv(k, w.den, w.q, w.r);
     floorDiv(16 * dx, w.den, w.qs, w.rs);
-    // Left: px >= ceil(-K/den) = -floor(K/den). Right: px <= floor(K/den).
-    const int isLeft = dy < 0;
-    walk[isLeft ? nl : 2 + nr] = w;
-    nl += isLeft;
-    nr += 1 - isLeft;
+    return w;
+  };
+  int lefts[2], rights[2], nl = 0, nr = 0;
+  for (int i = 0; i < 3; i++) {
+    if (dys[i] < 0) lefts[nl++] = i;
+    if (dys[i] > 0) rights[nr++] = i;
   }
+  // The lower of two edges: going down (left), it ends at the bottom
+  // vertex; going up (right), it starts there.
+  int lowL = lefts[0], lowR = rights[0], upper = -1;
+  int64_t split = yhi + 1;
+  if (nl == 2) {
+    const int a = lefts[0], b = lefts[1];
+    const bool aLow = Y[a == 2 ? 0 : a + 1] < Y[b == 2 ? 0 : b + 1];
+    lowL = aLow ? a : b;
+    upper = aLow ? b : a;
+    split = ceilDiv16(Y[upper == 2 ? 0 : upper + 1] - 8);  // M is where the upper left edge ends
+  } else if (nr == 2) {
+    const int a = rights[0], b = rights[1];
+    const bool aLow = Y[a] < Y[b];
+    lowR = aLow ? a : b;
+    upper = aLow ? b : a;
+    split = ceilDiv16(Y[upper] - 8);  // M is where the upper right edge starts
+  }
+  split = std::clamp(split, ylo, yhi + 1);
+  EdgeWalk left = walkFrom(lowL, ylo), right = walkFrom(lowR, ylo);
 
   // The spans of the rows, handed to the span loop a batch at a time.
+  // Left: px >= ceil(-K/den) = -floor(K/den). Right: px <= floor(K/den).
   const int kBatch = 64;
   int32_t spans[2 * kBatch];
   for (int64_t y = ylo; y <= yhi; y += kBatch) {
     const int rows = int(std::min<int64_t>(kBatch, yhi - y + 1));
     for (int i = 0; i < rows; i++) {
+      if (y + i == split) (nl == 2 ? left : right) = walkFrom(upper, split);
       // Both limited to [xlo, xhi + 1], the first never above the second.
-      int64_t r = std::max(xlo, std::min({xhi + 1, right[0].q + 1, right[1].q + 1}));
-      int64_t l = std::min(r, std::max({xlo, -left[0].q, -left[1].q}));
+      int64_t r = std::max(xlo, std::min(xhi + 1, right.q + 1));
+      int64_t l = std::min(r, std::max(xlo, -left.q));
       spans[2 * i] = int32_t(l);
       spans[2 * i + 1] = int32_t(r);
-      left[0].step();
-      left[1].step();
-      right[0].step();
-      right[1].step();
+      left.step();
+      right.step();
     }
     p.span(p, s, pl, int(y), rows, spans);
   }
+}
+
+// The set-up as the pipeline chose it: compiled for AVX2 (which brings no
+// fused multiply-add, and contraction is off, so its scalar double
+// arithmetic is the baseline's) with the colour planes in vector lanes,
+// or for the baseline processor.
+__attribute__((target("avx2"))) static void drawExactAvx2(RasterSurface &s, const RasterPipeline &p,
+                                                          const GrVertex *v0, const GrVertex *v1, const GrVertex *v2) {
+  drawExactBody<true>(s, p, v0, v1, v2);
+}
+static void drawExactSse2(RasterSurface &s, const RasterPipeline &p, const GrVertex *v0, const GrVertex *v1,
+                          const GrVertex *v2) {
+  drawExactBody<false>(s, p, v0, v1, v2);
+}
+static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex *v0, const GrVertex *v1,
+                      const GrVertex *v2) {
+  if (p.wideSetup)
+    drawExactAvx2(s, p, v0, v1, v2);
+  else
+    drawExactSse2(s, p, v0, v1, v2);
 }
 
 // Beyond the exact range: cut the triangle to a box around the surface
@@ -293,9 +407,10 @@ static void drawClipped(RasterSurface &s, const RasterPipeline &p, const GrVerte
 void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a, const GrVertex &b,
                     const GrVertex &c) {
   if (s.width <= 0 || s.height <= 0 || !p.span) return;
-  if (!finiteVertex(a) || !finiteVertex(b) || !finiteVertex(c)) return;
-  if (withinExactLimit(a) && withinExactLimit(b) && withinExactLimit(c))
-    drawExact(s, p, &a, &b, &c);
-  else
+  const int flags = vertexFlags(a, b, c);
+  if (flags & kNonFinite) return;
+  if (flags & kBeyondExact)
     drawClipped(s, p, a, b, c);
+  else
+    drawExact(s, p, &a, &b, &c);
 }

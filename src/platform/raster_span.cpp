@@ -345,6 +345,10 @@ SKYVEX_AVX2 static void spanAvx2(const RasterPipeline &p, RasterSurface &s, cons
   const __m256 four = _mm256_set1_ps(4.0f);
   const __m256 lanesF = _mm256_setr_ps(0, 1, 2, 3, 0, 1, 2, 3);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3), lane4 = _mm256_set1_epi32(4);
+  const __m256i rowB = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+  const __m256i c0 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.c)));
+  const __m256i cy = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cy)));
+  const __m256 o0 = _mm256_set1_ps(pl.o), oy = _mm256_set1_ps(pl.oy);
 
   int i = 0;
   for (; i + 1 < rows; i += 2) {
@@ -370,11 +374,13 @@ SKYVEX_AVX2 static void spanAvx2(const RasterPipeline &p, RasterSurface &s, cons
     uint32_t *cpb = s.color.data() + size_t(s.height - 1 - yb) * s.width + xb;
     int32_t *dpa = s.depth.data() + size_t(s.height - 1 - ya) * s.width + xa;
     int32_t *dpb = s.depth.data() + size_t(s.height - 1 - yb) * s.width + xb;
-    __m256i c = _mm256_inserti128_si256(_mm256_castsi128_si256(channelsAt(pl, xa, ya)), channelsAt(pl, xb, yb), 1);
-    const __m256 orow = _mm256_setr_m128(_mm_set1_ps(pl.o + pl.oy * float(ya - pl.ay)),
-                                         _mm_set1_ps(pl.o + pl.oy * float(yb - pl.ay)));
-    __m256 fx = _mm256_add_ps(_mm256_setr_m128(_mm_set1_ps(float(xa - pl.ax)), _mm_set1_ps(float(xb - pl.ax))),
-                              lanesF);
+    // Both rows' first pixels at once: channels as channelsAt has them
+    // (sums modulo 2^32), oow row and x offsets in the same float steps.
+    const __m256i dx = _mm256_setr_m128i(_mm_set1_epi32(xa - pl.ax), _mm_set1_epi32(xb - pl.ax));
+    const __m256i dy = _mm256_add_epi32(_mm256_set1_epi32(ya - pl.ay), rowB);
+    __m256i c = _mm256_add_epi32(_mm256_add_epi32(c0, _mm256_mullo_epi32(cy, dy)), _mm256_mullo_epi32(px.step1, dx));
+    const __m256 orow = _mm256_add_ps(o0, _mm256_mul_ps(oy, _mm256_cvtepi32_ps(dy)));
+    __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(dx), lanesF);
     __m256i left = _mm256_setr_m128i(_mm_set1_epi32(wa), _mm_set1_epi32(wb));
     for (int g = 0; g < groups; g++, c = _mm256_add_epi32(c, px.step4), fx = _mm256_add_ps(fx, four),
              left = _mm256_sub_epi32(left, lane4), cpa += 4, cpb += 4, dpa += 4, dpb += 4)
@@ -406,27 +412,88 @@ SKYVEX_AVX2 static void smallAvx2(const RasterPipeline &p, RasterSurface &s, con
   // same sums modulo 2^32 as RasterPlanes' expression).
   __m256i c = _mm256_inserti128_si256(_mm256_castsi128_si256(channelsAt(pl, x0, y0)), channelsAt(pl, x0 + 4, y0), 1);
   const __m256i cy = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cy)));
+  // The row's oow as RasterPlanes has it, with y - ay counted up in float
+  // (exact for small whole numbers); the row's first pixel by index, a
+  // row up being a row back in memory.
+  const __m256 o = _mm256_set1_ps(pl.o), oy = _mm256_set1_ps(pl.oy), one = _mm256_set1_ps(1.0f);
+  __m256 fy = _mm256_set1_ps(float(y0 - pl.ay));
+  size_t at = size_t(s.height - 1 - y0) * size_t(s.width) + size_t(x0);
   for (int r = 0; r < rows; r++, e0 = _mm256_add_epi32(e0, ey0), e1 = _mm256_add_epi32(e1, ey1),
-           e2 = _mm256_add_epi32(e2, ey2), c = _mm256_add_epi32(c, cy)) {
-    __m256i m = _mm256_and_si256(_mm256_and_si256(inBox, _mm256_cmpgt_epi32(e0, minus1)),
-                                 _mm256_and_si256(_mm256_cmpgt_epi32(e1, minus1), _mm256_cmpgt_epi32(e2, minus1)));
+           e2 = _mm256_add_epi32(e2, ey2), c = _mm256_add_epi32(c, cy), fy = _mm256_add_ps(fy, one),
+           at -= size_t(s.width)) {
+    // In when all three are >= 0: when their OR has no sign bit.
+    const __m256i m = _mm256_and_si256(inBox, _mm256_cmpgt_epi32(_mm256_or_si256(_mm256_or_si256(e0, e1), e2), minus1));
     if (_mm256_movemask_epi8(m) == 0) continue;
-    const int y = y0 + r;
-    uint32_t *cp = s.color.data() + size_t(s.height - 1 - y) * s.width + x0;
-    int32_t *dp = s.depth.data() + size_t(s.height - 1 - y) * s.width + x0;
-    const __m256 orow = _mm256_set1_ps(pl.o + pl.oy * float(y - pl.ay));
+    const __m256 orow = _mm256_add_ps(o, _mm256_mul_ps(oy, fy));
+    uint32_t *cp = s.color.data() + at;
+    int32_t *dp = s.depth.data() + at;
     px.template draw<false, true>(m, c, fx, orow, cp, cp + 4, dp, dp + 4);
   }
+}
+
+// Small triangles at most four columns wide with AVX2: four pixels of two
+// rows at a time (the low half row y, the high half row y + 1, as in the
+// span loop), so that a narrow box fills the lanes twice as well as rows
+// of eight. A last odd row pairs with four pixels of the surfaces'
+// padding, masked off. Needs rows of at least four pixels, so that the
+// two halves never overlap.
+template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
+SKYVEX_AVX2 static void narrowAvx2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl,
+                                   const RasterEdges &e, int x0, int y0, int cols, int rows) {
+  const Avx2Pixels<DEPTH_FN, DEPTH_WRITE, FOG, BLEND> px(p, pl);
+  const __m256i col = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3), row = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+  const __m256i inCols = _mm256_cmpgt_epi32(_mm256_set1_epi32(cols), col);
+  const __m256i minus1 = _mm256_set1_epi32(-1);
+  __m256i edge[3];
+  for (int i = 0; i < 3; i++)
+    edge[i] = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(e.at[i]), _mm256_mullo_epi32(col, _mm256_set1_epi32(e.dx[i]))),
+                               _mm256_mullo_epi32(row, _mm256_set1_epi32(e.dy[i])));
+  __m256i e0 = edge[0], e1 = edge[1], e2 = edge[2];
+  const __m256i ey0 = _mm256_set1_epi32(2 * e.dy[0]), ey1 = _mm256_set1_epi32(2 * e.dy[1]),
+                ey2 = _mm256_set1_epi32(2 * e.dy[2]);
+  const __m256 fx = _mm256_add_ps(_mm256_set1_ps(float(x0 - pl.ax)), _mm256_setr_ps(0, 1, 2, 3, 0, 1, 2, 3));
+  // Channels of pixel x0 in rows y and y + 1, two rows up each time.
+  const __m128i c0 = channelsAt(pl, x0, y0);
+  const __m128i cy1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cy));
+  __m256i c = _mm256_inserti128_si256(_mm256_castsi128_si256(c0), _mm_add_epi32(c0, cy1), 1);
+  const __m256i cy2 = _mm256_broadcastsi128_si256(_mm_add_epi32(cy1, cy1));
+  // Rows' oow and first pixels as in smallAvx2, two rows a step.
+  const __m256 o = _mm256_set1_ps(pl.o), oy = _mm256_set1_ps(pl.oy), two = _mm256_set1_ps(2.0f);
+  __m256 fy = _mm256_add_ps(_mm256_set1_ps(float(y0 - pl.ay)), _mm256_setr_ps(0, 0, 0, 0, 1, 1, 1, 1));
+  const size_t padding = size_t(s.width) * size_t(s.height);
+  size_t at = size_t(s.height - 1 - y0) * size_t(s.width) + size_t(x0);
+  for (int r = 0; r < rows; r += 2, e0 = _mm256_add_epi32(e0, ey0), e1 = _mm256_add_epi32(e1, ey1),
+           e2 = _mm256_add_epi32(e2, ey2), c = _mm256_add_epi32(c, cy2), fy = _mm256_add_ps(fy, two),
+           at -= 2 * size_t(s.width)) {
+    __m256i m = _mm256_and_si256(inCols, _mm256_cmpgt_epi32(_mm256_or_si256(_mm256_or_si256(e0, e1), e2), minus1));
+    const bool pair = r + 1 < rows;
+    if (!pair) m = _mm256_inserti128_si256(m, _mm_setzero_si128(), 1);  // high half off
+    if (_mm256_movemask_epi8(m) == 0) continue;
+    const size_t above = pair ? at - size_t(s.width) : padding;
+    const __m256 orow = _mm256_add_ps(o, _mm256_mul_ps(oy, fy));
+    px.template draw<false, false>(m, c, fx, orow, s.color.data() + at, s.color.data() + above,
+                                   s.depth.data() + at, s.depth.data() + above);
+  }
+}
+
+// The small-triangle loop for a box of cols x rows pixels.
+template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
+SKYVEX_AVX2 static void smallOrNarrowAvx2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl,
+                                          const RasterEdges &e, int x0, int y0, int cols, int rows) {
+  if (cols <= 4 && rows > 1 && s.width >= 4)
+    narrowAvx2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, e, x0, y0, cols, rows);
+  else
+    smallAvx2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, e, x0, y0, cols, rows);
 }
 
 // The small-triangle loops for depth compare FN, by (write, fog, blend).
 template <int FN>
 static RasterSmallFn pickSmall(bool write, bool fog, bool blend) {
   static const RasterSmallFn t[8] = {
-      smallAvx2<FN, false, false, false>, smallAvx2<FN, false, false, true>,
-      smallAvx2<FN, false, true, false>,  smallAvx2<FN, false, true, true>,
-      smallAvx2<FN, true, false, false>,  smallAvx2<FN, true, false, true>,
-      smallAvx2<FN, true, true, false>,   smallAvx2<FN, true, true, true>};
+      smallOrNarrowAvx2<FN, false, false, false>, smallOrNarrowAvx2<FN, false, false, true>,
+      smallOrNarrowAvx2<FN, false, true, false>,  smallOrNarrowAvx2<FN, false, true, true>,
+      smallOrNarrowAvx2<FN, true, false, false>,  smallOrNarrowAvx2<FN, true, false, true>,
+      smallOrNarrowAvx2<FN, true, true, false>,   smallOrNarrowAvx2<FN, true, true, true>};
   return t[(write ? 4 : 0) + (fog ? 2 : 0) + (blend ? 1 : 0)];
 }
 
