@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "raster_span.h"
 
@@ -32,10 +33,25 @@ static int32_t depthOfBoardValue(uint16_t d) {
   return rasterDepthOfOow(float(1.0 / w));
 }
 
+// Fills n 32-bit words with v, sixteen bytes per store: the clear runs
+// every frame over both buffers, and the plain loop costs a store a word.
+static void fill32(uint32_t *p, size_t n, uint32_t v) {
+  size_t i = 0;
+  for (; i < n && (reinterpret_cast<uintptr_t>(p + i) & 15); i++) p[i] = v;
+  const __m128i v4 = _mm_set1_epi32(int(v));
+  for (; i + 16 <= n; i += 16) {
+    _mm_store_si128(reinterpret_cast<__m128i *>(p + i), v4);
+    _mm_store_si128(reinterpret_cast<__m128i *>(p + i + 4), v4);
+    _mm_store_si128(reinterpret_cast<__m128i *>(p + i + 8), v4);
+    _mm_store_si128(reinterpret_cast<__m128i *>(p + i + 12), v4);
+  }
+  for (; i < n; i++) p[i] = v;
+}
+
 void rasterClear(RasterSurface &s, uint32_t color, uint8_t alpha, uint16_t depth) {
   uint32_t c = (color & 0x00FFFFFFu) | (uint32_t(alpha) << 24);
-  std::fill(s.color.begin(), s.color.end(), c);
-  std::fill(s.depth.begin(), s.depth.end(), depthOfBoardValue(depth));
+  fill32(s.color.data(), s.color.size(), c);
+  fill32(reinterpret_cast<uint32_t *>(s.depth.data()), s.depth.size(), uint32_t(depthOfBoardValue(depth)));
 }
 
 float rasterFogTableW(int i) { return std::pow(2.0f, 3.0f + float(i >> 2)) / float(8 - (i & 3)); }
