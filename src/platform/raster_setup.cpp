@@ -158,6 +158,40 @@ __attribute__((target("avx2"))) static inline bool colorPlanesAvx(const PlaneGeo
   return true;
 }
 
+// A small triangle's edge functions (as drawExactBody's scalar loop has
+// them) for its three edges at once in 32-bit lanes. Exact: the small
+// path takes only triangles under 4096 sixteenths across, so every
+// difference below is under 2^13 in magnitude, the products under 2^26.
+// X and Y are the counter-clockwise vertices, (xc, yc) the first pixel's
+// centre, both in 1/16 pixel.
+__attribute__((target("avx2"))) static inline void smallEdgesWide(const int64_t *X, const int64_t *Y, int64_t xc,
+                                                                  int64_t yc, RasterEdges &e) {
+  const __m128i xi = _mm_setr_epi32(int32_t(X[0]), int32_t(X[1]), int32_t(X[2]), 0);
+  const __m128i yi = _mm_setr_epi32(int32_t(Y[0]), int32_t(Y[1]), int32_t(Y[2]), 0);
+  // Edge i runs from vertex i to vertex j = i + 1 (mod 3).
+  const __m128i xj = _mm_shuffle_epi32(xi, _MM_SHUFFLE(3, 0, 2, 1)), yj = _mm_shuffle_epi32(yi, _MM_SHUFFLE(3, 0, 2, 1));
+  const __m128i dx = _mm_sub_epi32(xj, xi), dy = _mm_sub_epi32(yj, yi), zero = _mm_setzero_si128();
+  // Lanes of left and top edges (dy < 0, or dy == 0 and dx < 0) get bias 0, the others -1.
+  const __m128i owns = _mm_or_si128(_mm_cmplt_epi32(dy, zero),
+                                    _mm_and_si128(_mm_cmpeq_epi32(dy, zero), _mm_cmplt_epi32(dx, zero)));
+  const __m128i bias = _mm_xor_si128(owns, _mm_set1_epi32(-1));
+  // Coordinates in the exact range fit 32 bits (below 2^29 in magnitude).
+  const __m128i ry = _mm_sub_epi32(_mm_set1_epi32(int32_t(yc)), yi), rx = _mm_sub_epi32(_mm_set1_epi32(int32_t(xc)), xi);
+  const __m128i at = _mm_add_epi32(_mm_sub_epi32(_mm_mullo_epi32(dx, ry), _mm_mullo_epi32(dy, rx)), bias);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(e.at), at);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(e.dx), _mm_slli_epi32(_mm_sub_epi32(zero, dy), 4));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(e.dy), _mm_slli_epi32(dx, 4));
+}
+
+// a when c, else b, through a mask rather than a branch: the winding,
+// which decides it, is either way at random, and the compiler turned the
+// plain ?: on pointers into a jump.
+template <typename T>
+static inline T *pick(bool c, T *a, T *b) {
+  const uintptr_t mask = uintptr_t(0) - uintptr_t(c);
+  return reinterpret_cast<T *>((reinterpret_cast<uintptr_t>(a) & mask) | (reinterpret_cast<uintptr_t>(b) & ~mask));
+}
+
 // One triangle within the exact range. WIDE: the colour planes with AVX,
 // the whole set-up then compiled for AVX2 (drawExactAvx2 below).
 template <bool WIDE>
@@ -171,7 +205,7 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
   // Make it counter-clockwise (selects rather than a branch: either
   // winding is as likely).
   const bool cw = area < 0;
-  const GrVertex *v[3] = {v0, cw ? v2 : v1, cw ? v1 : v2};
+  const GrVertex *v[3] = {v0, pick(cw, v2, v1), pick(cw, v1, v2)};
   {
     const int64_t x1 = X[1], y1 = Y[1];
     X[1] = cw ? X[2] : x1;
@@ -254,11 +288,17 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
       ymax - ymin < 4096) {
     RasterEdges e;
     const int64_t xc = 16 * xlo + 8, yc = 16 * ylo + 8;
-    for (int i = 0; i < 3; i++) {
-      const int64_t dx = dxs[i], dy = dys[i], bias = (dy < 0 || (dy == 0 && dx < 0)) ? 0 : -1;
+    if constexpr (WIDE) {
+      smallEdgesWide(X, Y, xc, yc, e);
+    } else {
+      for (int i = 0; i < 3; i++) {
+      // bias 0 on left and top edges, else -1; without branches, which
+      // the compiler made of || and && here, taken either way at random.
+      const int64_t dx = dxs[i], dy = dys[i], bias = int64_t((dy < 0) | ((dy == 0) & (dx < 0))) - 1;
       e.at[i] = int32_t(dx * (yc - Y[i]) - dy * (xc - X[i]) + bias);
       e.dx[i] = int32_t(-16 * dy);
       e.dy[i] = int32_t(16 * dx);
+      }
     }
     p.small(p, s, pl, e, int(xlo), int(ylo), int(xhi - xlo + 1), int(yhi - ylo + 1));
     return;

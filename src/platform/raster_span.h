@@ -22,8 +22,10 @@ struct RasterPlanes {
 // The three edge functions of a small triangle at the centre of the box's
 // first pixel, bias included (a pixel is in when all are >= 0), and their
 // steps per column and per row. Exact in 32 bits for a box of a few pixels.
+// Four entries each so that the set-up can store them as vector lanes; the
+// fourth is unused.
 struct RasterEdges {
-  int32_t at[3], dx[3], dy[3];
+  int32_t at[4], dx[4], dy[4];
 };
 
 // The inner loop for a state combination and choice of loops; *name says
