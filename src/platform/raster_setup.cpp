@@ -122,9 +122,15 @@ struct PlaneGeometry {
 };
 
 // A vertex's B, G, R, A, cut to +-kColorLimit as the scalar planes have them.
+// Two loads and two shuffles: r, g, b lie together, a two floats after b
+// (the layout vertexFlags checks), so a load at r gives (r, g, b, ooz)
+// and one at ooz (ooz, a, oow, next); the floats are only moved.
 __attribute__((target("avx2"))) static inline __m256d channels(const GrVertex *q) {
   const __m128 lo = _mm_set1_ps(-kColorLimit), hi = _mm_set1_ps(kColorLimit);
-  return _mm256_cvtps_pd(_mm_min_ps(_mm_max_ps(_mm_setr_ps(q->b, q->g, q->r, q->a), lo), hi));
+  const __m128 rgb = _mm_loadu_ps(&q->r), oa = _mm_loadu_ps(&q->ooz);
+  const __m128 ra = _mm_unpacklo_ps(rgb, oa);                            // r, ooz, g, a
+  const __m128 bgra = _mm_shuffle_ps(rgb, ra, _MM_SHUFFLE(3, 0, 1, 2));  // b, g, r, a
+  return _mm256_cvtps_pd(_mm_min_ps(_mm_max_ps(bgra, lo), hi));
 }
 
 // The four colour planes (B, G, R, A) at once in the lanes of AVX
@@ -156,6 +162,31 @@ __attribute__((target("avx2"))) static inline bool colorPlanesAvx(const PlaneGeo
   _mm_storeu_si128(reinterpret_cast<__m128i *>(pl.cx), _mm256_cvtpd_epi32(sgx));
   _mm_storeu_si128(reinterpret_cast<__m128i *>(pl.cy), _mm256_cvtpd_epi32(sgy));
   return true;
+}
+
+// The bounding box in 1/16 pixel and the rows and columns whose centres
+// lie in it, limited to the surface, as drawExactBody's scalar lines have
+// them, x in lane 0 and y in lane 1 of 32-bit lanes (coordinates in the
+// exact range are below 2^29 in magnitude).
+struct Box {
+  int32_t xmin, ymin, xmax, ymax, xlo, ylo, xhi, yhi;
+};
+__attribute__((target("avx2"))) static inline Box boxWide(const int64_t *X, const int64_t *Y, int width,
+                                                          int height) {
+  const __m128i v0 = _mm_setr_epi32(int32_t(X[0]), int32_t(Y[0]), 0, 0);
+  const __m128i v1 = _mm_setr_epi32(int32_t(X[1]), int32_t(Y[1]), 0, 0);
+  const __m128i v2 = _mm_setr_epi32(int32_t(X[2]), int32_t(Y[2]), 0, 0);
+  const __m128i lo = _mm_min_epi32(_mm_min_epi32(v0, v1), v2), hi = _mm_max_epi32(_mm_max_epi32(v0, v1), v2);
+  const __m128i eight = _mm_set1_epi32(8), zero = _mm_setzero_si128();
+  // ceil((lo - 8) / 16) = -floor((8 - lo) / 16); floor((hi - 8) / 16).
+  const __m128i first = _mm_max_epi32(zero, _mm_sub_epi32(zero, _mm_srai_epi32(_mm_sub_epi32(eight, lo), 4)));
+  const __m128i last = _mm_min_epi32(_mm_setr_epi32(width - 1, height - 1, 0, 0), _mm_srai_epi32(_mm_sub_epi32(hi, eight), 4));
+  Box b;
+  _mm_storel_epi64(reinterpret_cast<__m128i *>(&b.xmin), lo);
+  _mm_storel_epi64(reinterpret_cast<__m128i *>(&b.xmax), hi);
+  _mm_storel_epi64(reinterpret_cast<__m128i *>(&b.xlo), first);
+  _mm_storel_epi64(reinterpret_cast<__m128i *>(&b.xhi), last);
+  return b;
 }
 
 // A small triangle's edge functions (as drawExactBody's scalar loop has
@@ -217,12 +248,19 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
 
   // Rows and columns whose pixel centres (16 * i + 8) lie within the
   // bounding box, limited to the surface.
-  int64_t xmin = std::min({X[0], X[1], X[2]}), xmax = std::max({X[0], X[1], X[2]});
-  int64_t ymin = std::min({Y[0], Y[1], Y[2]}), ymax = std::max({Y[0], Y[1], Y[2]});
-  int64_t xlo = std::max<int64_t>(0, ceilDiv16(xmin - 8));
-  int64_t xhi = std::min<int64_t>(s.width - 1, floorDiv16(xmax - 8));
-  int64_t ylo = std::max<int64_t>(0, ceilDiv16(ymin - 8));
-  int64_t yhi = std::min<int64_t>(s.height - 1, floorDiv16(ymax - 8));
+  int64_t xmin, xmax, ymin, ymax, xlo, xhi, ylo, yhi;
+  if constexpr (WIDE) {
+    Box b = boxWide(X, Y, s.width, s.height);
+    xmin = b.xmin, xmax = b.xmax, ymin = b.ymin, ymax = b.ymax;
+    xlo = b.xlo, xhi = b.xhi, ylo = b.ylo, yhi = b.yhi;
+  } else {
+    xmin = std::min({X[0], X[1], X[2]}), xmax = std::max({X[0], X[1], X[2]});
+    ymin = std::min({Y[0], Y[1], Y[2]}), ymax = std::max({Y[0], Y[1], Y[2]});
+    xlo = std::max<int64_t>(0, ceilDiv16(xmin - 8));
+    xhi = std::min<int64_t>(s.width - 1, floorDiv16(xmax - 8));
+    ylo = std::max<int64_t>(0, ceilDiv16(ymin - 8));
+    yhi = std::min<int64_t>(s.height - 1, floorDiv16(ymax - 8));
+  }
   if (xlo > xhi || ylo > yhi) return;
 
   // Edge i -> j: E = dx*(Yc - Yi) - dy*(Xc - Xi) at pixel centre (Xc, Yc),
