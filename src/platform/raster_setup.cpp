@@ -53,16 +53,18 @@ static int vertexFlags(const GrVertex &a, const GrVertex &b, const GrVertex &c) 
   std::memcpy(&limitBits, &kExactLimit, 4);
   const __m128i limit = _mm_set1_epi32(limitBits);
   auto notFinite = [&](__m128i q) { return _mm_cmpeq_epi32(_mm_and_si128(q, expMask), expMask); };
-  __m128i bad = _mm_setzero_si128(), far = _mm_setzero_si128();
+  // Gathered over the three vertices, then limited to the lanes that count.
+  __m128i badX = _mm_setzero_si128(), badR = _mm_setzero_si128(), far = _mm_setzero_si128();
   for (const GrVertex *v : {&a, &b, &c}) {
     const __m128i q0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&v->x));
     const __m128i q1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&v->r));
     const __m128i q2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&v->ooz));
-    bad = _mm_or_si128(bad, _mm_and_si128(notFinite(q0), atX));
-    bad = _mm_or_si128(bad, _mm_and_si128(_mm_or_si128(notFinite(q1), notFinite(q2)), atR));
-    far = _mm_or_si128(far, _mm_and_si128(_mm_cmpgt_epi32(_mm_and_si128(q0, absMask), limit), xy));
+    badX = _mm_or_si128(badX, notFinite(q0));
+    badR = _mm_or_si128(badR, _mm_or_si128(notFinite(q1), notFinite(q2)));
+    far = _mm_or_si128(far, _mm_cmpgt_epi32(_mm_and_si128(q0, absMask), limit));
   }
-  return (_mm_movemask_epi8(bad) ? kNonFinite : 0) | (_mm_movemask_epi8(far) ? kBeyondExact : 0);
+  const __m128i bad = _mm_or_si128(_mm_and_si128(badX, atX), _mm_and_si128(badR, atR));
+  return (_mm_movemask_epi8(bad) ? kNonFinite : 0) | (_mm_movemask_epi8(_mm_and_si128(far, xy)) ? kBeyondExact : 0);
 }
 
 // A coordinate in 1/16 pixel, rounded to nearest (even on ties), as the
