@@ -7,9 +7,10 @@ for tool in Xvfb xdotool import convert; do
 done
 
 # A display of our own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+# Auto-repeat starts only after 3 s, so that a held Caps Lock toggles once.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -ardelay 3000 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'kill -9 $pid 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$WORK"' EXIT
 for i in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$WORK/display")"
 unset WAYLAND_DISPLAY
@@ -20,8 +21,8 @@ start() {
   "$SKYVEX" >"$WORK/out" 2>"$WORK/err" &
   pid=$!
   for i in $(seq 100); do
-    console=$(xdotool search --name '^Skyvex$' 2>/dev/null | head -1)
-    display=$(xdotool search --name '^Skyvex display$' 2>/dev/null | head -1)
+    console=$(timeout 5 xdotool search --name '^Skyvex$' 2>/dev/null | head -1)
+    display=$(timeout 5 xdotool search --name '^Skyvex display$' 2>/dev/null | head -1)
     [ -n "$console" ] && [ -n "$display" ] && break
     sleep 0.1
   done
@@ -29,12 +30,13 @@ start() {
   sleep 0.5
   timeout 5 xdotool windowfocus --sync "$console" 2>/dev/null
 }
-# Presses and releases a key as a person does, held for a tenth of a
+# Presses and releases a key as a person does, held for a third of a
 # second: a press and release inside one frame's message drain would set
-# and clear the key state before the frame looks at it.
+# and clear the key state before the frame looks at it (on a loaded
+# machine a frame can take a tenth of a second).
 press() {
   timeout 5 xdotool keydown "$1"
-  sleep 0.1
+  sleep 0.3
   timeout 5 xdotool keyup "$1"
 }
 # Waits up to 10 s for skyvex to end; its exit code goes into $rc.
@@ -43,18 +45,18 @@ wait_end() {
     kill -0 $pid 2>/dev/null || break
     sleep 0.1
   done
-  if kill -0 $pid 2>/dev/null; then kill $pid; wait $pid 2>/dev/null; rc="still running"; return; fi
+  if kill -0 $pid 2>/dev/null; then kill -9 $pid; wait $pid 2>/dev/null; rc="still running"; return; fi
   wait $pid; rc=$?
 }
 
 # 1. Both windows; the console shows text; Caps Lock, then Q, ends it with 0.
 start
-import -window "$console" "$WORK/console.png"
+timeout 20 import -window "$console" "$WORK/console.png"
 dark=$(convert "$WORK/console.png" -colorspace Gray -format '%[fx:minima]' info:)
 white=$(convert "$WORK/console.png" -colorspace Gray -format '%[fx:maxima]' info:)
 check "console has a white background" 1 "$white"
 awk "BEGIN { exit !($dark < 0.3) }" || fail "console shows dark text (darkest gray $dark)"
-import -window "$display" "$WORK/display.png"
+timeout 20 import -window "$display" "$WORK/display.png"
 check "display window is 640 x 480" "640x480" "$(convert "$WORK/display.png" -format '%wx%h' info:)"
 press Caps_Lock
 press q
@@ -74,7 +76,7 @@ check "a letter before Caps Lock exit code" 0 "$rc"
 
 # 3. Closing the console window ends it with 0.
 start
-"$XCLOSE" Skyvex
+timeout 5 "$XCLOSE" Skyvex
 wait_end
 check "closing the console exit code" 0 "$rc"
 
