@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "../../tools/raster_scene.h"
 #include "raster.h"
 
 namespace {
@@ -36,20 +37,7 @@ RasterStates plainStates() {
 }
 
 // The states the program's device set-up chooses.
-RasterStates programStates() {
-  RasterStates st = plainStates();
-  st.depthMode = GR_DEPTHBUFFER_WBUFFER;
-  st.depthFunction = GR_CMP_LEQUAL;
-  st.depthMask = 1;
-  st.blendRgbSrc = GR_BLEND_SRC_ALPHA;
-  st.blendRgbDst = GR_BLEND_ONE_MINUS_SRC_ALPHA;
-  st.blendAlphaSrc = GR_BLEND_ONE;
-  st.blendAlphaDst = GR_BLEND_ZERO;
-  st.fogMode = GR_FOG_WITH_TABLE;
-  st.fogColor = 0x202040;
-  guFogGenerateExp(st.fogTable, 1.0f / 2000.0f);
-  return st;
-}
+RasterStates programStates() { return rasterSceneStates(); }
 
 int channel(uint32_t c, int shift) { return int((c >> shift) & 255); }
 
