@@ -128,9 +128,9 @@ entity_t::~entity_t() {
     delete[] Verts;
     delete[] lit;
   }
-  for (int i = 0; i < NumTris; i++) delete[] Tris[i].points;
+  for (int i = 0; i < NumTris; i++) delete[] Tris[i].ndx;
   delete[] Tris;
-  for (int i = 0; i < NumSurfs; i++) delete[] Surfs[i].name;
+  for (int i = 0; i < NumSurfs; i++) delete[] Surfs[i].Name;
   delete[] Surfs;
   delete[] lwon;
 }

@@ -9,15 +9,23 @@ struct light_t {
 };
 
 // One polygon of a model and one surface; filled by the model loader.
+// Every array here is allocated with new[] and released with delete[].
 struct faces_t {
-  int numpoints;
-  int *points;
-  int surf;
+  int *ndx;        // NumSides indices into the entity's Verts, in file order
+  int NumSides;
+  int Surf;        // index into the entity's Surfs
+  float *t, *s;    // texture coordinates: never filled
+  int texindx;     // texture number: never filled
+  int surfclr;     // 0: the polygon takes its colour from its surface
 };
 
 struct SURFS {
-  char *name;
-  float r, g, b, a;
+  char *Name;      // zero-terminated
+  unsigned char r, g, b, a;
+  short Flags, Lumi, Diff, Spec, Refl, Tran, Glos;  // as stored in the file, not drawn
+  char *CTEX, *DTEX, *STEX, *RTEX, *TTEX, *BTEX, *TIMG;  // texture names: never filled
+  int TSIZ[2], TCTR[2], TFAL[2], TVEL[2];  // texture parameters: never filled
+  short TVAL;
 };
 
 class entity_t {
