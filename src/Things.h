@@ -103,6 +103,10 @@ class entity_t {
   void defaults();
 };
 
+// Stage 3 of the motion step: the user's keyboard and joystick steer an
+// entity whose useinput is set, and change the view distance.
+void PilotControls(entity_t *e);
+
 extern entity_t *Head, *Tail;
 extern entity_t *Self, *Other;
 extern entity_t Camera;
