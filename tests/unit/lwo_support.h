@@ -160,7 +160,7 @@ inline void ExpectConsistent(const entity_t &e) {
 inline bool WriteFile(const std::string &path, const Bytes &b) {
   FILE *f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+  const bool ok = b.empty() || std::fwrite(b.data(), 1, b.size(), f) == b.size();
   return std::fclose(f) == 0 && ok;
 }
 

@@ -63,7 +63,7 @@ TEST_F(Loader, PolygonsKeepFileOrderAndTakeTheirSurface) {
   ASSERT_EQ(e.NumTris, 3);
   const int sides[3] = {3, 4, 3}, surf[3] = {1, 1, 0}, first[3] = {0, 4, 1}, last[3] = {2, 1, 3};
   for (int i = 0; i < 3; i++) {
-    EXPECT_EQ(e.Tris[i].NumSides, sides[i]) << i;
+    ASSERT_EQ(e.Tris[i].NumSides, sides[i]) << i;
     EXPECT_EQ(e.Tris[i].Surf, surf[i]) << i;
     EXPECT_EQ(e.Tris[i].surfclr, 0) << i;
     EXPECT_EQ(e.Tris[i].ndx[0], first[i]) << i;
@@ -137,7 +137,7 @@ TEST_F(Loader, ChunksLongerThan32767BytesAreReadWhole) {
   f.chunk("POLS", Polygons(polys));
   f.chunk("SRFS", Names({"Skin"}));
   Load(e, f.bytes());
-  EXPECT_EQ(e.NumVerts, 6000);
+  ASSERT_EQ(e.NumVerts, 6000);
   EXPECT_EQ(e.NumTris, 2000);
   EXPECT_EQ(e.NumSurfs, 1);
   EXPECT_EQ(e.Verts[5999].y, float(5999 * 3 + 1));
@@ -156,7 +156,7 @@ TEST_F(Loader, IndicesAndCornerCountsAreUnsigned) {
   ASSERT_EQ(e.NumTris, 2);
   EXPECT_EQ(e.Tris[0].ndx[0], 39999);
   EXPECT_EQ(e.Tris[0].ndx[1], 32768);
-  EXPECT_EQ(e.Tris[1].NumSides, 33000);
+  ASSERT_EQ(e.Tris[1].NumSides, 33000);
   EXPECT_EQ(e.Tris[1].ndx[32999], 39999 - 32999);
 }
 
