@@ -1,16 +1,19 @@
 # make run   : install what the program needs, build, start it from build/
 # make test  : the same, plus the test tools, then every test through ctest
 # make bench : the benchmarks (not part of the tests)
+# make fuzz  : the model loader's fuzz target for FUZZ_RUNS executions
 BUILD ?= build
 BUILD_SAN ?= build-san
 BUILD_BENCH ?= build-bench
+BUILD_FUZZ ?= build-fuzz
+FUZZ_RUNS ?= 10000000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 RUN_PKGS  = cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libpng-dev fonts-dejavu-core
-TEST_PKGS = $(RUN_PKGS) libgtest-dev xvfb xdotool x11-utils xauth imagemagick python3 time
+TEST_PKGS = $(RUN_PKGS) libgtest-dev xvfb xdotool x11-utils xauth imagemagick python3 time clang libclang-rt-14-dev
 BENCH_PKGS = $(RUN_PKGS) libbenchmark-dev libosmesa6-dev libgl-dev
 
-.PHONY: run test bench build deps-run deps-test deps-bench clean
+.PHONY: run test bench fuzz build build-fuzz deps-run deps-test deps-bench clean
 
 run: deps-run build
 	cd $(BUILD) && ./skyvex
@@ -25,6 +28,17 @@ test: deps-test build
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
+	$(MAKE) build-fuzz
+	./tools/fuzz-lwo $(BUILD_FUZZ) 100000
+
+# The loader's fuzz target: clang, libFuzzer, ASan and UBSan.
+build-fuzz:
+	cmake -S . -B $(BUILD_FUZZ) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DSKYVEX_FUZZ=ON -DSKYVEX_TESTS=OFF
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target lwo_fuzz
+
+fuzz: deps-test build-fuzz
+	./tools/fuzz-lwo $(BUILD_FUZZ) $(FUZZ_RUNS)
 
 bench: deps-bench
 	cmake -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release -DSKYVEX_BENCH=ON -DSKYVEX_TESTS=OFF
@@ -39,4 +53,4 @@ deps-bench:
 	@./tools/need-packages $(BENCH_PKGS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_BENCH)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_BENCH) $(BUILD_FUZZ)
