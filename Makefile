@@ -44,6 +44,7 @@ bench: deps-bench
 	cmake -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release -DSKYVEX_BENCH=ON -DSKYVEX_TESTS=OFF
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
 	cd $(BUILD_BENCH) && ./bench/skyvex_bench
+	cd $(BUILD_BENCH) && ./bench/skyvex_lwo_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 deps-run:
 	@./tools/need-packages $(RUN_PKGS)
