@@ -93,10 +93,15 @@ class entity_t {
   void fov();
   int CameraRender();
   void PrintStats();
+  // Adds the light of Other to lit, from the world positions in rVerts.
   void castlight(entity_t *Other);
   int move();
-  int render(Matrix rot);
+  // Draws the model lit by the light sources whose patches were drawn, for
+  // the view rotation rot (the camera's rotc). Self is the entity drawn.
+  void render(Matrix rot);
   int collide(entity_t *other);
+  // Ground and bounds: finds locid, keeps ships, tanks and pieces on the
+  // map and on or above the ground, ends shots. 1 when a shot ends.
   int collide();
 
  private:

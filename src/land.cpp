@@ -21,13 +21,12 @@ static const float kNearReach = 384;   // a camera this close to a patch always 
 static const float kLightReach = 1536; // lights farther than this from a patch skip it
 static const float kBaseLight = 0.75f; // light factor of a vertex before any light
 
-// A pseudo-random integer in [0, n), from the generator seeded at start-up.
-static int Random(int n) { return std::rand() % n; }
+int Random(int n) { return std::rand() % n; }
 
 // Adds 786432 and takes it away again: the float sum keeps four bits
 // below the point, so the result is snapped to 1/16 pixel without a
 // rounding call.
-static float Snap16(float v) {
+float Snap16(float v) {
   float t = float(double(v) + 786432.0);
   return float(double(t) - 786432.0);
 }
