@@ -133,6 +133,11 @@ LwoRead LoadLWOData(entity_t *e, const unsigned char *data, size_t size);
 // Replaces to's model with a copy of from's (nothing shared afterwards).
 void CopyModel(entity_t *to, const entity_t *from);
 
+// Adds the light of source src at point p to the multipliers L: lighth at
+// the source, falling by 1 per lighta units to 0 at the reach, whose square
+// is r2. A point out of reach gets nothing.
+void AddLight(light_t &L, const entity_t &src, float r2, const GrVertex &p);
+
 // Stage 3 of the motion step: the user's keyboard and joystick steer an
 // entity whose useinput is set, and change the view distance.
 void PilotControls(entity_t *e);

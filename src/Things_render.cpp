@@ -107,22 +107,26 @@ void entity_t::render(Matrix rot) {
   rVerts = nullptr;
 }
 
+void AddLight(light_t &L, const entity_t &src, float r2, const GrVertex &p) {
+  float ldx = src.x - p.x;
+  float ldy = src.y - p.y;
+  float ldz = src.z - p.z;
+  float d2 = ldx * ldx + ldy * ldy + ldz * ldz;
+  if (d2 > r2) return;
+  // Falls linearly from lighth at the source to 0 at the reach.
+  float intensity = src.lighth - std::sqrt(d2) / src.lighta;
+  L.r += src.lightr * intensity / 255;
+  L.g += src.lightg * intensity / 255;
+  L.b += src.lightb * intensity / 255;
+}
+
 void entity_t::castlight(entity_t *Other) {
   float reach = Other->lighta * Other->lighth;
   float r2 = reach * reach;
   if (!Other->light) return;
   for (int v = 0; v < NumVerts; v++) {
-    float ldx = Other->x - rVerts[v].x;
-    float ldy = Other->y - rVerts[v].y;
-    float ldz = Other->z - rVerts[v].z;
-    float d2 = ldx * ldx + ldy * ldy + ldz * ldz;
-    if (d2 > r2) continue;
-    // Falls linearly from lighth at the source to 0 at the reach.
-    float intensity = Other->lighth - std::sqrt(d2) / Other->lighta;
     light_t &L = lit[v];
-    L.r += Other->lightr * intensity / 255;
-    L.g += Other->lightg * intensity / 255;
-    L.b += Other->lightb * intensity / 255;
+    AddLight(L, *Other, r2, rVerts[v]);
     if (L.r > kMaxLight) L.r = kMaxLight;
     if (L.g > kMaxLight) L.g = kMaxLight;
     if (L.b > kMaxLight) L.b = kMaxLight;

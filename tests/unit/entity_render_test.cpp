@@ -137,14 +137,9 @@ TEST_F(EntityRender, FansStopAtACornerBehindTheEyeOrATriangleTurnedAway) {
     entity_t m;
     std::vector<V3> pts;
     for (const Corner &k : c.corners) pts.push_back(At(k.sx, k.sy, k.d));
-    m.NumVerts = int(pts.size());
-    m.Verts = new GrVertex[m.NumVerts]();
-    m.lit = new light_t[m.NumVerts]();
+    SetVerts(m, pts);
     std::vector<int> order;
-    for (int n = 0; n < m.NumVerts; n++) {
-      m.Verts[n].x = pts[n].x, m.Verts[n].y = pts[n].y, m.Verts[n].z = pts[n].z;
-      order.push_back(n);
-    }
+    for (int n = 0; n < m.NumVerts; n++) order.push_back(n);
     SetSurfs(m, {{200, 100, 50, 255}});
     SetPolys(m, {{order, 0}});
     AttCount = TryCount = 0;

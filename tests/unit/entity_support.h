@@ -20,7 +20,7 @@ struct Poly {
   int surf;
 };
 
-inline void SetVerts(entity_t &e, std::initializer_list<V3> verts) {
+inline void SetVerts(entity_t &e, const std::vector<V3> &verts) {
   e.NumVerts = int(verts.size());
   e.Verts = new GrVertex[e.NumVerts]();
   e.lit = new light_t[e.NumVerts]();
