@@ -13,6 +13,7 @@
 #include <string>
 
 #include "backend.h"
+#include "screenshot.h"
 #include "win.h"
 
 namespace {
@@ -119,6 +120,17 @@ void toggleFullscreen() {
   if (!g_display) return;
   bool full = SDL_GetWindowFlags(g_display) & SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_SetWindowFullscreen(g_display, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// Alt+S, a system key like Alt+Enter: the game never sees it. The picture
+// is saved when it is next presented, so the file holds what the display
+// window shows from then on.
+bool g_screenshotPending = false;
+
+void screenshotKey(const SDL_KeyboardEvent &key) {
+  if (key.keysym.sym != SDLK_s || !(key.keysym.mod & KMOD_ALT) || key.repeat) return;
+  if (g_display) g_screenshotPending = true;
+  else std::fputs("skyvex: no screenshot: the display is not open\n", stderr);
 }
 
 }  // namespace
@@ -261,6 +273,7 @@ bool pollEvent(Event *e) {
         if (down && ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT) &&
             !ev.key.repeat)
           toggleFullscreen();
+        if (down) screenshotKey(ev.key);
         int vk = virtualKey(ev.key.keysym);
         bool sys = (ev.key.keysym.mod & KMOD_ALT) || vk == VK_F10 || vk == VK_MENU;
         EventType type = down ? (sys ? EV_SYSKEYDOWN : EV_KEYDOWN) : (sys ? EV_SYSKEYUP : EV_KEYUP);
@@ -356,6 +369,10 @@ static void paceFrame() {
 
 void displayPresent(const uint32_t *pixels, int width, int height, bool vsync) {
   if (!g_display || !g_renderer) return;
+  if (g_screenshotPending) {
+    g_screenshotPending = false;
+    takeScreenshot(pixels, width, height);
+  }
   if (g_displayShown) {
     SDL_UpdateTexture(g_texture, nullptr, pixels, width * 4);
     int ww, wh;
