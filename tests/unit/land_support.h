@@ -51,11 +51,11 @@ inline void FreshFrame(double t) {
 
 // Sets the camera pose, as the runner's --camera does, and builds the
 // view and footprint without drawing any patch.
-inline void Pose(float x, float y, float z, float yaw, float pitch) {
+inline void Pose(float x, float y, float z, float yaw, float pitch, float roll = 0) {
   Camera.x = Camx = x;
   Camera.y = Camy = y;
   Camera.z = Camz = z;
-  Camera.yaw = yaw, Camera.pitch = pitch, Camera.roll = 0;
+  Camera.yaw = yaw, Camera.pitch = pitch, Camera.roll = roll;
   int keep = NumLand;
   NumLand = 0;
   Camera.CameraRender();
