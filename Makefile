@@ -11,12 +11,14 @@ FUZZ_RUNS ?= 10000000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-RUN_PKGS  = cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libpng-dev fonts-dejavu-core
+RUN_PKGS  = cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libpng-dev fonts-dejavu-core
 TEST_PKGS = $(RUN_PKGS) libgtest-dev xvfb xdotool x11-utils xauth imagemagick time python3 clang libclang-rt-14-dev
 # Title bars for the windows under Wayland; the manual page and launcher
 # linters, a Wayland compositor for the tests.
 RUN_PKGS += libdecor-0-plugin-1-cairo
 TEST_PKGS += mandoc groff man-db desktop-file-utils weston
+# A small window manager for the window placement and fullscreen test.
+TEST_PKGS += openbox
 BENCH_PKGS = $(RUN_PKGS) libbenchmark-dev libosmesa6-dev libgl-dev
 
 .PHONY: run test bench fuzz build build-fuzz install uninstall deps-run deps-test deps-bench clean
