@@ -12,7 +12,7 @@ RUN_PKGS  = cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libpng-dev fon
 TEST_PKGS = $(RUN_PKGS) libgtest-dev xvfb xdotool x11-utils xauth imagemagick time
 # Title bars for the windows under Wayland; the manual page and launcher
 # linters, a Wayland compositor for the tests.
-RUN_PKGS += libdecor-0-plugin-1-cairo
+RUN_PKGS += libwayland-dev libdecor-0-plugin-1-cairo
 TEST_PKGS += mandoc groff man-db desktop-file-utils weston
 BENCH_PKGS = $(RUN_PKGS) libbenchmark-dev libosmesa6-dev libgl-dev
 
