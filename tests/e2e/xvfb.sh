@@ -74,6 +74,15 @@ press k
 wait_end
 check "a letter before Caps Lock exit code" 0 "$rc"
 
+# Before Caps Lock also keys the game has no use for end it: the Super
+# key, Scroll Lock, the context-menu key.
+for key in Super_L Scroll_Lock Menu; do
+  start
+  press $key
+  wait_end
+  check "$key before Caps Lock exit code" 0 "$rc"
+done
+
 # 3. Closing the console window ends it with 0.
 start
 timeout 5 "$XCLOSE" Skyvex
