@@ -15,7 +15,7 @@ RUN_PKGS  = cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev lib
 TEST_PKGS = $(RUN_PKGS) libgtest-dev xvfb xdotool x11-utils xauth imagemagick time python3 clang libclang-rt-14-dev
 # Title bars for the windows under Wayland; the manual page and launcher
 # linters, a Wayland compositor for the tests.
-RUN_PKGS += libdecor-0-plugin-1-cairo
+RUN_PKGS += libwayland-dev libdecor-0-plugin-1-cairo
 TEST_PKGS += mandoc groff man-db desktop-file-utils weston
 # A small window manager for the window placement and fullscreen test.
 TEST_PKGS += openbox

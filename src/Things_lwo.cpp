@@ -10,9 +10,11 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -427,10 +429,27 @@ static FILE *OpenModel(const char *name, long *size) {
   return nullptr;
 }
 
+// A model found nowhere leaves its entity without a shape. The console
+// says which folders were searched, once for each name (ignoring case, as
+// the lookup does), so that a broken installation shows without a line for
+// every shot fired.
+static void SayModelMissing(const char *name) {
+  static std::set<std::string> said;
+  std::string key = name;
+  for (char &c : key) c = char(std::tolower((unsigned char)c));
+  if (!said.insert(key).second) return;
+  std::string line = std::string("No model file ") + name + " in";
+  for (const std::string &folder : ModelFolders()) line += " " + (folder.empty() ? std::string("./") : folder);
+  Print(line.c_str());
+}
+
 void entity_t::LoadLWO(const char *mlwo) {
   long size = 0;
   FILE *f = OpenModel(mlwo, &size);
-  if (!f) return;
+  if (!f) {
+    SayModelMissing(mlwo);
+    return;
+  }
   delete[] lwon;
   lwon = CopyText(mlwo);
 
