@@ -16,6 +16,7 @@
 #include "backend.h"
 #include "screenshot.h"
 #include "sdl_x11.h"
+#include "wayland_seat.h"
 #include "win.h"
 #include "window_place.h"
 
@@ -193,6 +194,19 @@ void screenshotKey(const SDL_KeyboardEvent &key) {
   else std::fputs("skyvex: no screenshot: the display is not open\n", stderr);
 }
 
+// SDL before 2.30 crashes in SDL_Init under a Wayland compositor that
+// offers no seat (no keyboard, no pointer): such a compositor is left out.
+bool waylandWithoutSeat() {
+  SDL_version v;
+  SDL_GetVersion(&v);
+  if (SDL_VERSIONNUM(v.major, v.minor, v.patch) >= SDL_VERSIONNUM(2, 30, 0)) return false;
+  if (waylandSeat() != WaylandSeat::None) return false;
+  std::fprintf(stderr, "skyvex: the Wayland compositor offers no keyboard or pointer, which SDL %d.%d.%d "
+               "cannot start without; %s\n", v.major, v.minor, v.patch,
+               SDL_getenv("DISPLAY") ? "using X11" : "set DISPLAY to use X11");
+  return true;
+}
+
 }  // namespace
 
 namespace bk {
@@ -202,8 +216,10 @@ bool init() {
   // ones the environment names, so that a missing one fails at once.
   if (!SDL_getenv("SDL_VIDEODRIVER")) {
     std::string drivers;
-    if (SDL_getenv("WAYLAND_DISPLAY")) drivers = "wayland";
+    const bool seatless = SDL_getenv("WAYLAND_DISPLAY") && waylandWithoutSeat();
+    if (SDL_getenv("WAYLAND_DISPLAY") && !seatless) drivers = "wayland";
     if (SDL_getenv("DISPLAY")) drivers += drivers.empty() ? "x11" : ",x11";
+    if (drivers.empty() && seatless) return false;  // it has said why
     if (drivers.empty()) {
       std::fputs("skyvex: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set; "
                  "run it in an X or Wayland session\n", stderr);
