@@ -239,10 +239,6 @@ void entity_t::PrintStats() {
 
 void entity_t::castlight(entity_t *) {}
 
-int entity_t::move() { return 1; }
-
 int entity_t::render(Matrix) { return 1; }
-
-int entity_t::collide(entity_t *) { return 0; }
 
 int entity_t::collide() { return 1; }
