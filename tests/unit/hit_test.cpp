@@ -224,16 +224,20 @@ TEST_F(Hits, RamRespawnsBothShips) {
   EXPECT_EQ(b->die, 0);
 }
 
-// One hit per entity per pass: a shot between two tanks hits the first.
+// One hit per entity per pass: a shot between two tanks, or two ships,
+// hits the first of them only.
 TEST_F(Hits, OneHitPerPass) {
-  entity_t *shooter = Add(1, 5, 3000, 500, 3000);
-  entity_t *t1 = Add(2, 5, 12000, 40, 12000);
-  entity_t *t2 = Add(2, 5, 12004, 40, 12000);
-  entity_t *shot = Shot(shooter, 12002, 40, 12000);
-  HitPass(shot);
-  EXPECT_EQ(Count(), 6);
-  EXPECT_EQ(t1->Enemy, shooter);
-  EXPECT_EQ(t2->Enemy, nullptr);
+  for (int victims : {2, 1}) {
+    entity_t *shooter = Add(2, 5, 3000, 0, 3000);
+    entity_t *v1 = Add(victims, 5, 12000, 40, 12000);
+    entity_t *v2 = Add(victims, 5, 12004, 40, 12000);
+    entity_t *shot = Shot(shooter, 12002, 40, 12000);
+    HitPass(shot);
+    EXPECT_EQ(Count(), 6) << "movetype " << victims;
+    EXPECT_EQ(v1->Enemy, shooter);
+    EXPECT_EQ(v2->Enemy, nullptr);
+    while (Head) delete Head;
+  }
 }
 
 // The frame loop's render pass runs the hit pass for every entity.
