@@ -1,5 +1,6 @@
 // The autopilot: target choice, heading to the lead point, the two turn
 // ladders, the altitude band, speeds, firing and its rate limits.
+#include <algorithm>
 #include <cmath>
 
 #include "Things_auto.h"
@@ -339,6 +340,31 @@ TEST_F(Autopilot, CameraLooksTowardTheTarget) {
   Camera.dpitch = -50;
   Step(self);
   EXPECT_EQ(Camera.dpitch, -50);
+}
+
+// Shots in flight per shooter are bounded by the rate limit and the
+// lifetime: a ship fires at most every 0.4 s and its shots live 3 s, so at
+// most 8 of them fly at once; a tank fires a pair at most every second and
+// its shots live 4 s, so at most 8 as well. Here nothing is hit, so every
+// shot lives until its time is up.
+TEST_F(Autopilot, ShotsInFlightAreBoundedPerShooter) {
+  entity_t *ship = Add(1, 5, 12000, 550, 12000);
+  ship->Enemy = Add(1, 0, 12000, 550, 13000);
+  entity_t *tank = Add(2, 5, 8000, 100, 8000);
+  tank->Enemy = Add(2, 0, 8000, 100, 9000);
+  int most[2] = {0, 0};
+  dt = 0.016;
+  for (int frame = 0; frame < 1500; frame++) {
+    GameTime += dt;
+    MovePass();
+    int n[2] = {0, 0};
+    for (entity_t *e = Head; e; e = e->next)
+      if (e->movetype == 3) n[e->Owner == tank]++;
+    for (int i = 0; i < 2; i++) most[i] = std::max(most[i], n[i]);
+  }
+  EXPECT_EQ(most[0], 8);
+  EXPECT_GE(most[1], 2);
+  EXPECT_LE(most[1], 8);
 }
 
 }  // namespace
