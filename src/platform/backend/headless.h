@@ -32,6 +32,9 @@ struct Config {
   int closeAt = -1;         // the user closes the window before this frame's messages
   // Called at the top of every loop iteration, before its messages.
   std::function<void(int frame)> onFrame;
+  // Called when the display closes at shut-down, after the last frame's
+  // passes and before the entities are deleted.
+  std::function<void()> onDisplayClose;
 };
 
 Config &config();
