@@ -85,6 +85,7 @@ struct RunnerState {
   bool trace = false, haveCamera = false, timing = false;
   float cam[5] = {};
   std::vector<int> dumps;  // frames after whose passes the world is printed
+  int dumpEvery = 0;       // and every this many frames (0: none)
 };
 
 // One option: its name, the form of its value ("" when it takes none), a
@@ -162,6 +163,10 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
        "after frame F's passes (0: right after start-up) print every entity and the\n"
        "camera on standard output, closed by \"end F\"; repeatable",
        [&](const std::string &v) { st.dumps.push_back(frame(v)); }},
+      {"--dump-every", "K", "print the world as --dump does after every K-th frame, from 0",
+       [&](const std::string &v) {
+         st.dumpEvery = int(integer(v, 1, kMaxFrame, "the dump interval"));
+       }},
       {"--trace", "", "one line of loop state per frame on standard error",
        [&](const std::string &) { st.trace = true; }},
       {"--timing", "",
@@ -222,7 +227,12 @@ int main(int argc, char **argv) {
   for (int i = 0; i < 5; i++) cam[i] = st.cam[i];
   std::string line = st.line;
   const std::vector<int> dumps = st.dumps;
-  auto dumpAt = [dumps](int f) {
+  const int dumpEvery = st.dumpEvery;
+  auto dumpAt = [dumps, dumpEvery](int f) {
+    if (dumpEvery > 0 && f % dumpEvery == 0) {
+      DumpWorld(f);
+      return;
+    }
     for (int d : dumps)
       if (d == f) {
         DumpWorld(f);
