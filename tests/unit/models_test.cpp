@@ -14,17 +14,17 @@ namespace {
 
 using namespace lwotest;
 
-struct ModelSpec {
+struct ModelFacts {
   const char *file;
   float bx, by, bz;   // the collision box the entities get: +-bx, +-by, +-bz
   const char *nose;   // the surface at the very front (largest z once loaded)
 };
-const ModelSpec kModels[] = {
+const ModelFacts kModels[] = {
     {"mainship.lwo", 8, 4, 8, "Hull"}, {"enemy1.lwo", 10, 10, 10, "Shell"}, {"tank.lwo", 10, 10, 10, "Barrel"},
     {"laser2.lwo", 5, 5, 5, "Core"},   {"laser1.lwo", 1, 1, 1, "Core"},
 };
 
-void PrintTo(const ModelSpec &m, std::ostream *os) { *os << m.file; }
+void PrintTo(const ModelFacts &m, std::ostream *os) { *os << m.file; }
 
 struct D3 {
   double x, y, z;
@@ -37,7 +37,7 @@ D3 Unit(D3 a) {
   return {a.x / l, a.y / l, a.z / l};
 }
 
-struct Model : ::testing::TestWithParam<ModelSpec> {
+struct Model : ::testing::TestWithParam<ModelFacts> {
   entity_t e;
   void SetUp() override {
     PrepareOnce();
@@ -63,7 +63,7 @@ struct Model : ::testing::TestWithParam<ModelSpec> {
 };
 
 TEST_P(Model, FillsItsBoxWithTheNoseAlongPlusZ) {
-  const ModelSpec &m = GetParam();
+  const ModelFacts &m = GetParam();
   double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
   int front = 0;
   for (int i = 0; i < e.NumVerts; i++) {
@@ -156,7 +156,7 @@ TEST_P(Model, FacesAreConvexPlanarAndDrawnFromOutside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(System, Model, ::testing::ValuesIn(kModels),
-                         [](const ::testing::TestParamInfo<ModelSpec> &i) {
+                         [](const ::testing::TestParamInfo<ModelFacts> &i) {
                            std::string n = i.param.file;
                            return n.substr(0, n.find('.'));
                          });
