@@ -39,9 +39,12 @@ shot() { timeout 20 import -window "$1" "$WORK/$2.png"; }
 # gray WHAT NAME WxH+X+Y: the darkest (minima) or lightest (maxima) gray in
 # that part of $WORK/NAME.png, 0 to 1.
 gray() { convert "$WORK/$2.png" -crop "$3" +repage -colorspace Gray -format "%[fx:$1]" info:; }
-# The number of pixels that are not black along a row or column.
+# How far the picture reaches along a row or column: from the first to the
+# last pixel that is not black (the picture may have black pixels of its own).
 lit_along() {  # lit_along NAME WxH+X+Y
-  convert "$WORK/$1.png" -crop "$2" +repage -colorspace Gray txt:- | grep -vc -e '^#' -e 'gray(0)'
+  convert "$WORK/$1.png" -crop "$2" +repage -colorspace Gray txt:- | grep -v -e '^#' -e 'gray(0)' |
+    awk -F'[,:]' -v across="${2%%x*}" '{ n = across > 1 ? $1 : $2; if (!seen || n < lo) lo = n; if (!seen || n > hi) hi = n; seen = 1 }
+                                       END { print seen ? hi - lo + 1 : 0 }'
 }
 screen_shot() { [ -n "$SKYVEX_SHOTS" ] && timeout 20 import -window root "$SKYVEX_SHOTS/$1.png"; }
 quit() {
