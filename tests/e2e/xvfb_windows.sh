@@ -1,8 +1,9 @@
 # Where the two windows of the real program open on a 1280 x 1024 screen,
 # how the display window keeps the picture's aspect when resized, and
 # Alt+Enter fullscreen on and off: first without a window manager, then
-# under a small one (openbox). SKYVEX_SHOTS, if set, is a folder that gets
-# a picture of the whole screen from each part.
+# under a small one (openbox), then after it has gone. SKYVEX_SHOTS, if
+# set, is a folder that gets a picture of the whole screen from the first
+# two parts.
 . "$(dirname "$0")/lib.sh"
 XVFB_SCREEN=1280x1024
 . "$(dirname "$0")/xsession.sh"
@@ -124,5 +125,24 @@ done
 alt_enter
 expect_geom "a second Alt+Enter under openbox restores the size" "$display" "$dx $dy 1000 500"
 quit "openbox"
+
+# 3. A window manager that has gone (killed) leaves its check property on
+# the root window, naming a window that no longer exists: Alt+Enter still
+# fills the screen. (A client holds the server so that it keeps the
+# property instead of resetting.)
+timeout 60 xprop -spy -root _NET_ACTIVE_WINDOW >/dev/null 2>&1 &
+holder=$!
+sleep 0.3
+kill -9 $wm
+wait $wm 2>/dev/null
+timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "the dead window manager's property stays"
+start
+read dx dy dw dh <<<"$(geom "$display")"
+alt_enter
+expect_geom "Alt+Enter after the window manager has gone fills the screen" "$display" "0 0 1280 1024"
+alt_enter
+expect_geom "and a second gives the old place back" "$display" "$dx $dy 640 480"
+quit "window manager gone"
+kill $holder 2>/dev/null
 
 finish
