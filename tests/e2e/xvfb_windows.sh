@@ -47,6 +47,18 @@ lit_along() {  # lit_along NAME WxH+X+Y
     awk -F'[,:]' -v across="${2%%x*}" '{ n = across > 1 ? $1 : $2; if (!seen || n < lo) lo = n; if (!seen || n > hi) hi = n; seen = 1 }
                                        END { print seen ? hi - lo + 1 : 0 }'
 }
+# The first row of $WORK/NAME.png with dark pixels in it.
+first_ink_row() {
+  convert "$WORK/$1.png" -colorspace Gray -scale "1x$(convert "$WORK/$1.png" -format %h info:)!" -depth 8 txt:- |
+    sed -n 's/^0,\([0-9]*\):.*gray(\([0-9.]*\)%*).*/\1 \2/p' | awk '$2 < 250 { print $1; exit }'
+}
+# Whether the console's lines end before its right edge: its rightmost 24
+# columns white from the second line down (the first line is the working
+# directory, as long as the folder's name).
+lines_whole() {  # lines_whole NAME CONSOLE_WIDTH CONSOLE_HEIGHT
+  local top=$(($(first_ink_row "$1") + 18))
+  gray minima "$1" "24x$(($3 - top))+$(($2 - 24))+$top"
+}
 screen_shot() { [ -n "$SKYVEX_SHOTS" ] && timeout 20 import -window root "$SKYVEX_SHOTS/$1.png"; }
 quit() {
   press k  # before Caps Lock any key ends it
@@ -65,7 +77,7 @@ echo "console $cx $cy $cw x $ch, display $dx $dy $dw x $dh"
 [ $((cx + cw)) -le "$dx" ] || fail "the console ends left of the display ($((cx + cw)) > $dx)"
 check "display window size" "640 480" "$dw $dh"
 shot "$console" console
-check "no console line reaches the right edge" 1 "$(gray minima console 24x${ch}+$((cw - 24))+0)"
+check "no console line reaches the right edge" 1 "$(lines_whole console $cw $ch)"
 awk "BEGIN { exit !($(gray minima console ${cw}x${ch}+0+0) < 0.3) }" || fail "the console shows its lines"
 screen_shot no-window-manager
 alt_enter
@@ -94,7 +106,7 @@ echo "console $cx $cy $cw x $ch frame $cl $cr $ct $cb, display $dx $dy $dw x $dh
 [ $((cx + cw + cr)) -le $((dx - dl)) ] || fail "the console's frame ends left of the display's"
 check "display window size under openbox" "640 480" "$dw $dh"
 shot "$console" console-wm
-check "no console line reaches the right edge under openbox" 1 "$(gray minima console-wm 24x${ch}+$((cw - 24))+0)"
+check "no console line reaches the right edge under openbox" 1 "$(lines_whole console-wm $cw $ch)"
 screen_shot openbox
 
 # Resized to 1000 x 500: the 4:3 picture is 667 wide, black bands beside it.
