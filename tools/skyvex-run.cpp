@@ -221,6 +221,11 @@ int main(int argc, char **argv) {
     if (i + 1 >= argc) usage("missing value for", name);
     found->apply(argv[++i]);
   }
+  // A dump after the last frame would never be printed.
+  for (int d : st.dumps)
+    if (cfg.frames >= 0 && d > cfg.frames)
+      usage("--dump frame " + std::to_string(d) + " comes after the last frame",
+            std::to_string(cfg.frames));
   const bool trace = st.trace, haveCamera = st.haveCamera, timing = st.timing;
   if (timing) std::atexit(frame_timing::Report);
   float cam[5];
