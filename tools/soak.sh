@@ -1,17 +1,17 @@
 #!/bin/bash
 # One hour of game time with nobody at the keys (225000 frames of 16 ms)
-# on the headless runner: does the world stay the same size? Every 1500
-# frames (24 s) one line: frame, game minutes, entities in the list, the
+# on the headless runner: does the world stay the same size? Every 375
+# frames (6 s) one line: frame, game minutes, entities in the list, the
 # runner's resident memory. At the end the figures after ten minutes and
-# at the end, and the mean entity count of minutes 10-20 and 50-60 (one
-# dump alone swings with the fighting).
+# at the end, and the mean entity count of every ten minutes (one sample
+# alone swings with the fighting).
 #   tools/soak.sh [build/skyvex-run] [seed]
 RUN=${1:-build/skyvex-run}
 SEED=${2:-7}
 RUN=$(cd "$(dirname "$RUN")" && pwd)/$(basename "$RUN")
 cd "$(dirname "$RUN")" || exit 1  # the models are found from the build folder
 FRAMES=225000
-EVERY=1500
+EVERY=375
 PIPE=$(mktemp -u)
 mkfifo "$PIPE"
 trap 'rm -f "$PIPE"' EXIT
@@ -34,14 +34,14 @@ awk -v rc=$rc '
   NR == 1 { next }
   $4 != "-" { lastRss = $4; lastF = $1; lastN = $3 }
   $1 == 37500 { n10 = $3; r10 = $4 }
-  $2 >= 10 && $2 < 20 { a += $3; na++ }
-  $2 >= 50 && $2 <= 60 { b += $3; nb++ }
+  { m = int($1 / 37500); if (m > 5) m = 5; sum[m] += $3; cnt[m]++ }
   END {
     printf "exit code %d\n", rc
     printf "after 10 minutes: %d entities, %d kB resident\n", n10, r10
     printf "last sample (frame %d): %d entities, %d kB resident (%+.1f %%)\n", lastF, lastN, lastRss,
            100 * (lastRss - r10) / r10
-    printf "mean entities, minutes 10-20: %.1f; minutes 50-60: %.1f (%+.1f %%)\n", a / na, b / nb,
-           100 * (b / nb - a / na) / (a / na)
+    for (m = 0; m <= 5; m++)
+      printf "mean entities, minutes %d-%d: %.1f (%+.1f %% against minutes 10-20)\n", 10 * m,
+             10 * m + 10, sum[m] / cnt[m], 100 * (sum[m] / cnt[m] - sum[1] / cnt[1]) / (sum[1] / cnt[1])
   }' "$PIPE.log"
 rm -f "$PIPE.log"
