@@ -7,7 +7,7 @@ BUILD_BENCH ?= build-bench
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 RUN_PKGS  = cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libpng-dev fonts-dejavu-core
-TEST_PKGS = $(RUN_PKGS) libgtest-dev xvfb xdotool x11-utils xauth imagemagick
+TEST_PKGS = $(RUN_PKGS) libgtest-dev xvfb xdotool x11-utils xauth imagemagick time
 BENCH_PKGS = $(RUN_PKGS) libbenchmark-dev libosmesa6-dev libgl-dev
 
 .PHONY: run test bench build deps-run deps-test deps-bench clean

@@ -169,10 +169,6 @@ void entity_t::lights(float Red, float Green, float Blue, float Alpha, float har
   light = 1;
 }
 
-// Model loading comes with the object loader; until then every entity
-// keeps an empty model and draws nothing.
-void entity_t::LoadLWO(const char *) {}
-
 void entity_t::fov() {
   zoomx = gfov * wHWidth;
   zoomy = gfov * wHHeight * aspect;

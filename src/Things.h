@@ -1,6 +1,10 @@
 // Every object in the world is one entity_t: ships, tanks, shots,
 // explosion pieces and the camera. The list Head..Tail owns them.
 #pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "glide.h"
 #include "math3d.h"
 
@@ -102,6 +106,27 @@ class entity_t {
  private:
   void defaults();
 };
+
+// The model loader (Things_lwo.cpp).
+// Byte order of the model files: big-endian 16-bit values and floats.
+short BigShort(short l);
+float BigFloat(float l);
+// Folders a model file is looked up in, in order; "" is the working
+// directory.
+std::vector<std::string> &ModelFolders();
+// Colour (r, g, b, a) of a surface the file gives no colour.
+extern const unsigned char kLwoDefaultColour[4];
+// What LoadLWOData made of a file: form 1 when it has the LWOB header;
+// dropped counts the polygons left out (no corners, a corner past the
+// points, a surface not listed).
+struct LwoRead {
+  int form;
+  int dropped;
+};
+// Replaces e's model with the one in the file's bytes.
+LwoRead LoadLWOData(entity_t *e, const unsigned char *data, size_t size);
+// Replaces to's model with a copy of from's (nothing shared afterwards).
+void CopyModel(entity_t *to, const entity_t *from);
 
 // Stage 3 of the motion step: the user's keyboard and joystick steer an
 // entity whose useinput is set, and change the view distance.

@@ -4,6 +4,7 @@
 #include "headless.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -86,9 +87,12 @@ void consoleText(int x, int y, const char *text, int len) {
 void pumpEvents() {
   int f = g_frame++;
   if (g_config.onFrame) g_config.onFrame(f);
-  for (const ScheduledKey &k : g_config.keys)
-    if (k.frame == f)
-      g_events.push_back({k.down ? EV_KEYDOWN : EV_KEYUP, k.vk, k.repeat ? 1 : 0, 0, 0});
+  for (const ScheduledKey &k : g_config.keys) {
+    if (f >= k.first && f <= k.last)
+      g_events.push_back({EV_KEYDOWN, k.vk, f > k.first ? 1 : 0, 0, 0});
+    else if (int64_t(f) == int64_t(k.last) + 1)
+      g_events.push_back({EV_KEYUP, k.vk, 0, 0, 0});
+  }
   for (const ScheduledEvent &s : g_config.input) {
     if (s.frame != f) continue;
     if (s.event.type == EV_FOCUS) g_focused = s.event.a != 0;

@@ -9,11 +9,12 @@
 
 namespace headless {
 
+// A key held from loop iteration `first` through `last`: a key-down before
+// each of those iterations' messages (auto-repeated after the first), and
+// the key-up before iteration last + 1's.
 struct ScheduledKey {
-  int frame;    // loop iteration before whose messages the event arrives
+  int first, last;
   int vk;
-  bool down;
-  bool repeat;
 };
 
 // A mouse or focus event queued before that frame's messages.
