@@ -60,7 +60,7 @@ TEST_F(Mouse, ReadLeavesTheLatestMovementOfEachAxis) {
   read();
   EXPECT_EQ(GDx, 0);
   EXPECT_EQ(GDy, 0);
-  // A diagonal motion is one event per axis, in the order X, Y.
+  // A diagonal motion is one event per axis.
   deliver({motion(-4, 7), motion(0, 1)});
   read();
   EXPECT_EQ(GDx, -4);
