@@ -97,10 +97,15 @@ class entity_t {
   void fov();
   int CameraRender();
   void PrintStats();
+  // Adds the light of Other to lit, from the world positions in rVerts.
   void castlight(entity_t *Other);
   int move();
-  int render(Matrix rot);
+  // Draws the model lit by the light sources whose patches were drawn, for
+  // the view rotation rot (the camera's rotc). Self is the entity drawn.
+  void render(Matrix rot);
   int collide(entity_t *other);
+  // Ground and bounds: finds locid, keeps ships, tanks and pieces on the
+  // map and on or above the ground, ends shots. 1 when a shot ends.
   int collide();
 
  private:
@@ -127,6 +132,11 @@ struct LwoRead {
 LwoRead LoadLWOData(entity_t *e, const unsigned char *data, size_t size);
 // Replaces to's model with a copy of from's (nothing shared afterwards).
 void CopyModel(entity_t *to, const entity_t *from);
+
+// Adds the light of source src at point p to the multipliers L: lighth at
+// the source, falling by 1 per lighta units to 0 at the reach, whose square
+// is r2. A point out of reach gets nothing.
+void AddLight(light_t &L, const entity_t &src, float r2, const GrVertex &p);
 
 // Stage 3 of the motion step: the user's keyboard and joystick steer an
 // entity whose useinput is set, and change the view distance.

@@ -15,6 +15,7 @@
 #include "backend/headless.h"
 #include "runner_args.h"
 #include "winstuff.h"
+#include "world_dump.h"
 
 static int keyCode(const std::string &name) {
   if (name.size() == 1) {
@@ -41,12 +42,7 @@ static int keyCode(const std::string &name) {
   return -1;
 }
 
-static int listIndex(const entity_t *e) {
-  int i = 0;
-  for (entity_t *p = Head; p; p = p->next, i++)
-    if (p == e) return i;
-  return -1;
-}
+static int listIndex(const entity_t *e) { return ListPosition(e) - 1; }
 
 using runner_args::usage;
 
@@ -55,6 +51,7 @@ struct RunnerState {
   std::string line;
   bool trace = false, haveCamera = false;
   float cam[5] = {};
+  std::vector<int> dumps;  // frames after whose passes the world is printed
 };
 
 // One option: its name, the form of its value ("" when it takes none), a
@@ -167,6 +164,10 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
        [&](const std::string &) { cfg.joySupport = false; }},
       {"--args", "\"LINE\"", "the command line handed to the program",
        [&](const std::string &v) { st.line = v; }},
+      {"--dump", "F",
+       "after frame F's passes (0: right after start-up) print every entity and the\n"
+       "camera on standard output, closed by \"end F\"; repeatable",
+       [&](const std::string &v) { st.dumps.push_back(frame(v)); }},
       {"--trace", "", "one line of loop state per frame on standard error",
        [&](const std::string &) { st.trace = true; }},
   };
@@ -221,6 +222,14 @@ int main(int argc, char **argv) {
   float cam[5];
   for (int i = 0; i < 5; i++) cam[i] = st.cam[i];
   std::string line = st.line;
+  const std::vector<int> dumps = st.dumps;
+  auto dumpAt = [dumps](int f) {
+    for (int d : dumps)
+      if (d == f) {
+        DumpWorld(f);
+        return;
+      }
+  };
 
   cfg.onFrame = [=](int f) {
     if (f == 0 && haveCamera) {
@@ -235,6 +244,8 @@ int main(int argc, char **argv) {
       Camera.flag = 1;
       Camera.next = Camera.prev = nullptr;
     }
+    // Iteration f begins when f frames have run.
+    dumpAt(f);
     if (trace)
       std::fprintf(stderr,
                    "trace frame=%d GameTime=%.3f dt=%.3f paused=%d SwitchCam=%.3f target=%d "
@@ -242,5 +253,8 @@ int main(int argc, char **argv) {
                    f, GameTime, dt, paused, SwitchCam, listIndex(Camera.next), Camera.flag,
                    JoyActive, headless::displayShown() ? 1 : 0, UseKeys);
   };
+  // The last frame ends in the shut-down, not at another iteration: every
+  // frame that presented its predecessor's picture has run its passes.
+  cfg.onDisplayClose = [=]() { dumpAt(headless::presents()); };
   return WinMain(nullptr, nullptr, line.c_str(), SW_SHOWNORMAL);
 }

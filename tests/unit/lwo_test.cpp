@@ -409,6 +409,25 @@ TEST_F(ModelFiles, AModelOnTheListIsCopiedNotReadAgain) {
   EXPECT_EQ(Tail->lwon, nullptr);
 }
 
+TEST_F(ModelFiles, OurTwinShotCopiedAThousandTimes) {
+  // As many shots as a long fight makes, each a copy through the shared
+  // path, then all deleted; the sanitizer build fails on any leak.
+  ModelFolders().push_back(std::string(SKYVEX_SOURCE_DIR) + "/system/");
+  Append(new entity_t("laser1.lwo"));
+  ModelFolders().pop_back();
+  ASSERT_GT(Head->NumTris, 0);
+  fs::copy_file(fs::path(SKYVEX_SOURCE_DIR) / "system" / "laser1.lwo", run / "laser1.lwo");
+  for (int i = 0; i < 1000; i++) Append(new entity_t("laser1.lwo"));
+  int n = 0;
+  for (entity_t *e = Head->next; e; e = e->next, n++) {
+    ASSERT_EQ(e->NumTris, Head->NumTris);
+    ASSERT_EQ(e->NumSurfs, Head->NumSurfs);
+    ASSERT_NE(e->Tris, Head->Tris);
+  }
+  EXPECT_EQ(n, 1000);
+  while (Head) delete Head;
+}
+
 // The fifteen real files, against the independent readings beside them.
 static long long JsonInt(const std::string &json, const std::string &key) {
   size_t at = json.find("\"" + key + "\":");

@@ -131,6 +131,7 @@ void displayShow(bool shown) { g_displayShown = shown; }
 
 void displayClose(const uint32_t *last, int width, int height) {
   if (!g_displayOpen) return;
+  if (g_config.onDisplayClose) g_config.onDisplayClose();
   capture(g_presents - 1, last, width, height);
   g_displayOpen = g_displayShown = false;
 }

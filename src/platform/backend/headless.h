@@ -51,6 +51,9 @@ struct Config {
   std::vector<JoyChange> joy;  // the latest change whose frame has begun applies; frame 0 from start-up
   // Called at the top of every loop iteration, before its messages.
   std::function<void(int frame)> onFrame;
+  // Called when the display closes at shut-down, after the last frame's
+  // passes and before the entities are deleted.
+  std::function<void()> onDisplayClose;
 };
 
 Config &config();
