@@ -65,6 +65,14 @@ void PilotControls(entity_t *e) {
     e->dpitch -= AxisDelta(JoyStats.dwYpos, uint32_t(JoyBias.Y)) / 16;
     e->dyaw += AxisDelta(JoyStats.dwXpos, uint32_t(JoyBias.X)) / 8;
     e->dz += AxisDelta(JoyCaps.wZmax, JoyStats.dwZpos) / 16;
+    // Button 1 fires single shots, button 2 twin shots; the rate limit is
+    // read again between them, so with both down only the single shot goes.
+    if ((JoyStats.dwButtons & 1) && e->MyShootTime < GameTime) FireSingle(e, e->dz, 0.1);
+    if ((JoyStats.dwButtons & 2) && e->MyShootTime < GameTime) {
+      const float first[3] = {e->x - 2, e->y, e->z - 2};
+      const float second[3] = {e->x + 2, e->y, e->z + 2};
+      FireTwin(e, first, second, e->yaw, e->pitch);
+    }
   }
 
   if (keys[VK_UP])
