@@ -113,6 +113,12 @@ differ() {
 timeout 5 xdotool mousemove_relative -- 30 300
 capture_settled rest
 timeout 5 xdotool mousemove_relative -- -30 -300
+# Held: the pointer cannot leave the display window for the desktop's
+# corner (a move there, if reported, is up and left like the one above).
+timeout 5 xdotool mousemove 7 9
+sleep 0.3
+[ "$(timeout 5 xdotool getmouselocation 2>/dev/null | cut -d' ' -f1-2)" != "x:7 y:9" ] ||
+  fail "with the focus on the display the pointer is held"
 capture_settled turned
 [ "$(differ rest turned)" -gt 100 ] || fail "moving the mouse turns the camera ($(differ rest turned) pixels differ)"
 timeout 5 xdotool windowfocus --sync "$other" 2>/dev/null
