@@ -47,7 +47,9 @@ TEST(RasterThreads, TheSceneIsTheSameOnOneTwoAndSevenThreadsAtEverySize) {
   for (const auto &sz : sizes) {
     const std::vector<uint32_t> one = deviceScene(sz.w, sz.h, 1);
     ASSERT_EQ(one.size(), size_t(sz.w) * size_t(sz.h)) << sz.w << " x " << sz.h;
-    if (sz.w == 640) EXPECT_TRUE(one == golden) << "the device draws what the rasteriser draws";
+    if (sz.w == 640) {
+      EXPECT_TRUE(one == golden) << "the device draws what the rasteriser draws";
+    }
     for (int threads : {2, 7})
       EXPECT_TRUE(deviceScene(sz.w, sz.h, threads) == one) << sz.w << " x " << sz.h << ", " << threads << " threads";
   }
