@@ -1,23 +1,36 @@
 # make run   : install what the program needs, build, start it from build/
 # make test  : the same, plus the test tools, then every test through ctest
 # make bench : the benchmarks (not part of the tests)
+# make install / uninstall : PREFIX (default /usr/local) and DESTDIR as usual
 BUILD ?= build
 BUILD_SAN ?= build-san
 BUILD_BENCH ?= build-bench
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
 
 RUN_PKGS  = cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libpng-dev fonts-dejavu-core
-TEST_PKGS = $(RUN_PKGS) libgtest-dev xvfb xdotool x11-utils xauth imagemagick
+TEST_PKGS = $(RUN_PKGS) libgtest-dev xvfb xdotool x11-utils xauth imagemagick time
+# Title bars for the windows under Wayland; the manual page and launcher
+# linters, a Wayland compositor for the tests.
+RUN_PKGS += libdecor-0-plugin-1-cairo
+TEST_PKGS += mandoc groff man-db desktop-file-utils weston
 BENCH_PKGS = $(RUN_PKGS) libbenchmark-dev libosmesa6-dev libgl-dev
 
-.PHONY: run test bench build deps-run deps-test deps-bench clean
+.PHONY: run test bench build install uninstall deps-run deps-test deps-bench clean
 
 run: deps-run build
 	cd $(BUILD) && ./skyvex
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The program is built for PREFIX: it looks for its models there.
+install: deps-run build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake --build $(BUILD) --target uninstall
 
 test: deps-test build
 	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DSKYVEX_SANITIZE=ON \

@@ -335,9 +335,6 @@ void OptionKeys(void) {
   }
 }
 
-// The start-up world comes with the object loader.
-static void PopulateWorld(void) {}
-
 [[noreturn]] static void ShutDown(void) {
   grGlideShutdown();
   DITerm();

@@ -41,6 +41,9 @@ void InitGlide(void);
 int MyDrawTriangleTooClose(GrVertex bad1, GrVertex bad2, GrVertex bad3, GrVertex old1,
                            GrVertex old2, GrVertex old3, Matrix rot, float x, float y, float z);
 
+// The start-up world: the eleven entities on the list and the camera.
+void PopulateWorld(void);
+
 // Steps of one frame, in the order the loop runs them.
 void FrameTimeStep(void);       // dt, dt2, GameTime, statistics roll-over
 void StatsReports(void);        // the I and H reports while those keys are down

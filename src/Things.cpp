@@ -18,8 +18,9 @@ GrVertex FoVTri[3], FoVTriT[3];
 float Tridx[3], Tridz[3], Trib[3];
 int dist = 8192;
 
-// Fields no constructor sets start at zero (the storage is cleared first),
-// so an entity made during a drawing pass has a defined locid and rad.
+// Start values of every constructor. The fields no constructor is asked to
+// set (rad, movetype, locid, lighth, ...) start at zero as well, so an
+// entity made during a drawing pass has a defined locid and rad.
 void entity_t::defaults() {
   ox = oy = oz = 0;
   dx = dy = dz = 0;
@@ -110,27 +111,29 @@ entity_t::entity_t(const char *lwo, float ix, float iy, float iz, float idx, flo
 
 entity_t::~entity_t() {
   // The camera is not on the list: its links name entities it follows,
-  // which are all gone by the time it is destroyed.
-  if (this == &Camera) return;
-  if (prev && next) {
-    prev->next = next;
-    next->prev = prev;
-  } else if (prev) {
-    Tail = prev;
-    prev->next = nullptr;
-  } else if (next) {
-    Head = next;
-    next->prev = nullptr;
-  } else if (Head == this) {
-    Head = Tail = nullptr;
+  // which are all gone by the time it is destroyed, so it leaves them alone.
+  if (this != &Camera) {
+    if (prev && next) {
+      prev->next = next;
+      next->prev = prev;
+    } else if (prev) {
+      Tail = prev;
+      prev->next = nullptr;
+    } else if (next) {
+      Head = next;
+      next->prev = nullptr;
+    } else if (Head == this) {
+      // The only entity. One that was never linked leaves the list alone.
+      Head = Tail = nullptr;
+    }
   }
-  if (Verts) {
-    delete[] Verts;
-    delete[] lit;
-  }
-  for (int i = 0; i < NumTris; i++) delete[] Tris[i].ndx;
+  delete[] Verts;
+  delete[] lit;
+  if (Tris)
+    for (int i = 0; i < NumTris; i++) delete[] Tris[i].ndx;
   delete[] Tris;
-  for (int i = 0; i < NumSurfs; i++) delete[] Surfs[i].Name;
+  if (Surfs)
+    for (int i = 0; i < NumSurfs; i++) delete[] Surfs[i].Name;
   delete[] Surfs;
   delete[] lwon;
 }
@@ -168,10 +171,6 @@ void entity_t::lights(float Red, float Green, float Blue, float Alpha, float har
   lighth = hard;
   light = 1;
 }
-
-// Model loading comes with the object loader; until then every entity
-// keeps an empty model and draws nothing.
-void entity_t::LoadLWO(const char *) {}
 
 void entity_t::fov() {
   zoomx = gfov * wHWidth;
@@ -237,12 +236,11 @@ void entity_t::PrintStats() {
   Print(MyS);
 }
 
-void entity_t::castlight(entity_t *) {}
-
-int entity_t::move() { return 1; }
-
-int entity_t::render(Matrix) { return 1; }
+// The motion step comes with the behaviour code; until then an entity only
+// finds its ground and stays in bounds.
+int entity_t::move() {
+  collide();
+  return 1;
+}
 
 int entity_t::collide(entity_t *) { return 0; }
-
-int entity_t::collide() { return 1; }

@@ -1,6 +1,10 @@
 // Every object in the world is one entity_t: ships, tanks, shots,
 // explosion pieces and the camera. The list Head..Tail owns them.
 #pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "glide.h"
 #include "math3d.h"
 
@@ -93,15 +97,46 @@ class entity_t {
   void fov();
   int CameraRender();
   void PrintStats();
+  // Adds the light of Other to lit, from the world positions in rVerts.
   void castlight(entity_t *Other);
   int move();
-  int render(Matrix rot);
+  // Draws the model lit by the light sources whose patches were drawn, for
+  // the view rotation rot (the camera's rotc). Self is the entity drawn.
+  void render(Matrix rot);
   int collide(entity_t *other);
+  // Ground and bounds: finds locid, keeps ships, tanks and pieces on the
+  // map and on or above the ground, ends shots. 1 when a shot ends.
   int collide();
 
  private:
   void defaults();
 };
+
+// The model loader (Things_lwo.cpp).
+// Byte order of the model files: big-endian 16-bit values and floats.
+short BigShort(short l);
+float BigFloat(float l);
+// Folders a model file is looked up in, in order; "" is the working
+// directory.
+std::vector<std::string> &ModelFolders();
+// Colour (r, g, b, a) of a surface the file gives no colour.
+extern const unsigned char kLwoDefaultColour[4];
+// What LoadLWOData made of a file: form 1 when it has the LWOB header;
+// dropped counts the polygons left out (no corners, a corner past the
+// points, a surface not listed).
+struct LwoRead {
+  int form;
+  int dropped;
+};
+// Replaces e's model with the one in the file's bytes.
+LwoRead LoadLWOData(entity_t *e, const unsigned char *data, size_t size);
+// Replaces to's model with a copy of from's (nothing shared afterwards).
+void CopyModel(entity_t *to, const entity_t *from);
+
+// Adds the light of source src at point p to the multipliers L: lighth at
+// the source, falling by 1 per lighta units to 0 at the reach, whose square
+// is r2. A point out of reach gets nothing.
+void AddLight(light_t &L, const entity_t &src, float r2, const GrVertex &p);
 
 // Stage 3 of the motion step: the user's keyboard and joystick steer an
 // entity whose useinput is set, and change the view distance.

@@ -21,13 +21,12 @@ static const float kNearReach = 384;   // a camera this close to a patch always 
 static const float kLightReach = 1536; // lights farther than this from a patch skip it
 static const float kBaseLight = 0.75f; // light factor of a vertex before any light
 
-// A pseudo-random integer in [0, n), from the generator seeded at start-up.
-static int Random(int n) { return std::rand() % n; }
+int Random(int n) { return std::rand() % n; }
 
 // Adds 786432 and takes it away again: the float sum keeps four bits
 // below the point, so the result is snapped to 1/16 pixel without a
 // rounding call.
-static float Snap16(float v) {
+float Snap16(float v) {
   float t = float(double(v) + 786432.0);
   return float(double(t) - 786432.0);
 }
@@ -297,16 +296,8 @@ void land_t::castlight(entity_t *Other) {
   for (int n = 0; n < 25; n++) {
     int h = MyVerts[n];
     if (!Unstamped(h)) continue;  // finished this frame by an earlier patch
-    float rdx = Other->x - Start[h].x;
-    float rdy = Other->y - Start[h].y;
-    float rdz = Other->z - Start[h].z;
-    float d2 = rdx * rdx + rdy * rdy + rdz * rdz;
-    if (d2 > al2) continue;
-    float inten = Other->lighth - std::sqrt(d2) / Other->lighta;
     light_t &L = lit[h];
-    L.r += Other->lightr * inten / 255;
-    L.g += Other->lightg * inten / 255;
-    L.b += Other->lightb * inten / 255;
+    AddLight(L, *Other, al2, Start[h]);
     if (L.r < 0) L.r = 0;
     if (L.g < 0) L.g = 0;
     if (L.b < 0) L.b = 0;

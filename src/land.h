@@ -66,3 +66,7 @@ float Rand1(float base, int delta);
 void HeightColour(float y, float *r, float *g, float *b);
 // Builds the height map, the grid, the quads and the patches.
 void Genland();
+// A pseudo-random integer in [0, n), from the generator seeded at start-up.
+int Random(int n);
+// A screen coordinate snapped to 1/16 pixel, as every projection does.
+float Snap16(float v);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,28 +13,9 @@
 
 #include "3dmain.h"
 #include "backend/headless.h"
+#include "runner_args.h"
 #include "winstuff.h"
-
-static const char kHelp[] =
-    "usage: skyvex-run [options]\n"
-    "  --frames N              run N frames, then quit as the Q key would (without a board:\n"
-    "                          N loop iterations, then close the window)\n"
-    "  --seed S                seed the random generator with S instead of the clock\n"
-    "  --step-ms M             the clock advances M ms per frame (default 16)\n"
-    "  --real-time             use the real clock\n"
-    "  --key F:NAME            press key NAME before frame F's messages, release it before F+1's\n"
-    "  --hold F1-F2:NAME       hold NAME from frame F1 through F2, auto-repeating every frame\n"
-    "  --close F               the user closes the window before frame F's messages\n"
-    "  --capture DIR           write captured frames as DIR/frame-NNNNNN.png\n"
-    "  --capture-every K       capture every K-th frame (default 1)\n"
-    "  --camera X,Y,Z,YAW,PITCH  after start-up, put the camera there (angles in table steps),\n"
-    "                          as its own position source and with no target\n"
-    "  --no-board              behave as if no rasteriser board were present\n"
-    "  --args \"LINE\"           the command line handed to the program\n"
-    "  --trace                 one line of loop state per frame on standard error\n"
-    "  --help                  this text\n"
-    "key names: letters, digits, caps, shift, ctrl, home, end, insert, delete, up, down, left,\n"
-    "right, comma, period, slash, space, enter, escape, f1..f12\n";
+#include "world_dump.h"
 
 static int keyCode(const std::string &name) {
   if (name.size() == 1) {
@@ -60,97 +42,155 @@ static int keyCode(const std::string &name) {
   return -1;
 }
 
-[[noreturn]] static void usage(const char *why, const char *arg) {
-  std::fprintf(stderr, "skyvex-run: %s%s%s\n(see skyvex-run --help)\n", why, arg ? ": " : "",
-               arg ? arg : "");
-  std::exit(2);
+static int listIndex(const entity_t *e) { return ListPosition(e) - 1; }
+
+using runner_args::usage;
+
+// Runner state the options fill in besides the backend's configuration.
+struct RunnerState {
+  std::string line;
+  bool trace = false, haveCamera = false;
+  float cam[5] = {};
+  std::vector<int> dumps;  // frames after whose passes the world is printed
+};
+
+// One option: its name, the form of its value ("" when it takes none), a
+// line for --help, and what it does with the value.
+struct Option {
+  const char *name;
+  const char *value;
+  const char *help;
+  std::function<void(const std::string &value)> apply;
+};
+
+static int keyOrDie(const std::string &name) {
+  int vk = keyCode(name);
+  if (vk < 0) usage("unknown key name", name);
+  return vk;
 }
 
-static long number(const char *s, const char *what) {
-  char *end = nullptr;
-  errno = 0;
-  long v = std::strtol(s, &end, 10);
-  if (errno || end == s || *end) usage(what, s);
-  return v;
+static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
+  using namespace runner_args;
+  return {
+      {"--frames", "N",
+       "run N frames (1..2147483647), then quit as the Q key would (without a board:\n"
+       "N loop iterations, then close the window)",
+       [&](const std::string &v) { cfg.frames = int(integer(v, 1, kMaxFrame, "the frame count")); }},
+      {"--seed", "S", "seed the random generator with S (0..4294967295) instead of the clock",
+       [&](const std::string &v) {
+         cfg.hasSeed = true;
+         cfg.seed = unsigned(integer(v, 0, 4294967295LL, "the seed"));
+       }},
+      {"--step-ms", "M", "the clock advances M ms per frame (default 16)",
+       [&](const std::string &v) { cfg.stepMs = int(integer(v, 0, kMaxFrame, "the step")); }},
+      {"--real-time", "", "use the real clock", [&](const std::string &) { cfg.realTime = true; }},
+      {"--key", "F:NAME", "press key NAME before frame F's messages, release it before F+1's",
+       [&](const std::string &v) {
+         std::string when, name;
+         split(v, ':', &when, &name, "FRAME:NAME");
+         int vk = keyOrDie(name), f = frame(when);
+         cfg.keys.push_back({f, f, vk});
+       }},
+      {"--hold", "F1-F2:NAME", "hold NAME from frame F1 through F2, auto-repeating every frame",
+       [&](const std::string &v) {
+         std::string when, name, from, to;
+         split(v, ':', &when, &name, "F1-F2:NAME");
+         split(when, '-', &from, &to, "F1-F2:NAME");
+         int vk = keyOrDie(name), f1 = frame(from), f2 = frame(to);
+         if (f2 < f1) usage("empty frame range", v);
+         cfg.keys.push_back({f1, f2, vk});
+       }},
+      {"--close", "F", "the user closes the window before frame F's messages",
+       [&](const std::string &v) { cfg.closeAt = frame(v); }},
+      {"--capture", "DIR", "write captured frames as DIR/frame-NNNNNN.png",
+       [&](const std::string &v) {
+         cfg.captureDir = v;
+         if (mkdir(v.c_str(), 0777) != 0 && errno != EEXIST) usage("cannot create capture folder", v);
+       }},
+      {"--capture-every", "K", "capture every K-th frame (default 1)",
+       [&](const std::string &v) {
+         cfg.captureEvery = int(integer(v, 1, kMaxFrame, "the capture interval"));
+       }},
+      {"--camera", "X,Y,Z,YAW,PITCH",
+       "after start-up, put the camera there (angles in table steps, [0, 32768)),\n"
+       "as its own position source and with no target",
+       [&](const std::string &v) {
+         std::vector<float> c = numbers(v, 5, ',', "five numbers X,Y,Z,YAW,PITCH");
+         if (c[3] < 0 || c[3] >= 32768 || c[4] < 0 || c[4] >= 32768)
+           usage("angles must lie in [0, 32768)", v);
+         for (int i = 0; i < 5; i++) st.cam[i] = c[i];
+         st.haveCamera = true;
+       }},
+      {"--no-board", "", "behave as if no rasteriser board were present",
+       [&](const std::string &) { cfg.noBoard = true; }},
+      {"--args", "\"LINE\"", "the command line handed to the program",
+       [&](const std::string &v) { st.line = v; }},
+      {"--dump", "F",
+       "after frame F's passes (0: right after start-up) print every entity and the\n"
+       "camera on standard output, closed by \"end F\"; repeatable",
+       [&](const std::string &v) { st.dumps.push_back(frame(v)); }},
+      {"--trace", "", "one line of loop state per frame on standard error",
+       [&](const std::string &) { st.trace = true; }},
+  };
 }
 
-static int listIndex(const entity_t *e) {
-  int i = 0;
-  for (entity_t *p = Head; p; p = p->next, i++)
-    if (p == e) return i;
-  return -1;
+static void printHelp(const std::vector<Option> &opts) {
+  std::puts("usage: skyvex-run [options]");
+  for (const Option &o : opts) {
+    std::string left = std::string(o.name) + (*o.value ? " " : "") + o.value;
+    std::string help = o.help;
+    if (left.size() >= 24) {  // a long form gets a line of its own
+      std::printf("  %s\n", left.c_str());
+      left.clear();
+    }
+    size_t start = 0;
+    while (true) {
+      size_t nl = help.find('\n', start);
+      std::printf("  %-24s%s\n", start == 0 ? left.c_str() : "",
+                  help.substr(start, nl == std::string::npos ? nl : nl - start).c_str());
+      if (nl == std::string::npos) break;
+      start = nl + 1;
+    }
+  }
+  std::puts("  --help                  this text\n"
+            "Frame numbers are 0..2147483647.\n"
+            "key names: letters, digits, caps, shift, ctrl, home, end, insert, delete, up, down, left,\n"
+            "right, comma, period, slash, space, enter, escape, f1..f12");
 }
 
 int main(int argc, char **argv) {
   headless::Config &cfg = headless::config();
-  std::string line;
-  bool trace = false, haveCamera = false;
-  float cam[5] = {};
+  RunnerState st;
+  std::vector<Option> opts = options(cfg, st);
   for (int i = 1; i < argc; i++) {
-    std::string o = argv[i];
-    auto value = [&]() -> const char * {
-      if (i + 1 >= argc) usage("missing value for", o.c_str());
-      return argv[++i];
-    };
-    if (o == "--help") {
-      std::fputs(kHelp, stdout);
+    std::string name = argv[i];
+    if (name == "--help") {
+      printHelp(opts);
       return 0;
-    } else if (o == "--frames") {
-      cfg.frames = int(number(value(), "bad frame count"));
-      if (cfg.frames < 0) usage("bad frame count", argv[i]);
-    } else if (o == "--seed") {
-      cfg.hasSeed = true;
-      cfg.seed = unsigned(number(value(), "bad seed"));
-    } else if (o == "--step-ms") {
-      cfg.stepMs = int(number(value(), "bad step"));
-      if (cfg.stepMs < 0) usage("bad step", argv[i]);
-    } else if (o == "--real-time") {
-      cfg.realTime = true;
-    } else if (o == "--key" || o == "--hold") {
-      std::string v = value();
-      size_t colon = v.find(':');
-      if (colon == std::string::npos) usage("expected FRAME:NAME", v.c_str());
-      std::string when = v.substr(0, colon), name = v.substr(colon + 1);
-      int vk = keyCode(name);
-      if (vk < 0) usage("unknown key name", name.c_str());
-      int f1, f2;
-      if (o == "--key") {
-        f1 = f2 = int(number(when.c_str(), "bad frame"));
-      } else {
-        size_t dash = when.find('-');
-        if (dash == std::string::npos) usage("expected F1-F2:NAME", v.c_str());
-        f1 = int(number(when.substr(0, dash).c_str(), "bad frame"));
-        f2 = int(number(when.substr(dash + 1).c_str(), "bad frame"));
-        if (f2 < f1) usage("empty frame range", v.c_str());
-      }
-      for (int f = f1; f <= f2; f++) cfg.keys.push_back({f, vk, true, f > f1});
-      cfg.keys.push_back({f2 + 1, vk, false, false});
-    } else if (o == "--close") {
-      cfg.closeAt = int(number(value(), "bad frame"));
-    } else if (o == "--capture") {
-      cfg.captureDir = value();
-      if (mkdir(cfg.captureDir.c_str(), 0777) != 0 && errno != EEXIST)
-        usage("cannot create capture folder", cfg.captureDir.c_str());
-    } else if (o == "--capture-every") {
-      cfg.captureEvery = int(number(value(), "bad capture interval"));
-      if (cfg.captureEvery < 1) usage("bad capture interval", argv[i]);
-    } else if (o == "--camera") {
-      const char *v = value();
-      if (std::sscanf(v, "%f,%f,%f,%f,%f", &cam[0], &cam[1], &cam[2], &cam[3], &cam[4]) != 5)
-        usage("expected X,Y,Z,YAW,PITCH", v);
-      if (cam[3] < 0 || cam[3] >= 32768 || cam[4] < 0 || cam[4] >= 32768)
-        usage("angles must lie in [0, 32768)", v);
-      haveCamera = true;
-    } else if (o == "--no-board") {
-      cfg.noBoard = true;
-    } else if (o == "--args") {
-      line = value();
-    } else if (o == "--trace") {
-      trace = true;
-    } else {
-      usage("unknown option", o.c_str());
     }
+    const Option *found = nullptr;
+    for (const Option &o : opts)
+      if (name == o.name) found = &o;
+    if (!found) usage("unknown option", name);
+    if (!*found->value) {
+      found->apply("");
+      continue;
+    }
+    if (i + 1 >= argc) usage("missing value for", name);
+    found->apply(argv[++i]);
   }
+  const bool trace = st.trace, haveCamera = st.haveCamera;
+  float cam[5];
+  for (int i = 0; i < 5; i++) cam[i] = st.cam[i];
+  std::string line = st.line;
+  const std::vector<int> dumps = st.dumps;
+  auto dumpAt = [dumps](int f) {
+    for (int d : dumps)
+      if (d == f) {
+        DumpWorld(f);
+        return;
+      }
+  };
 
   cfg.onFrame = [=](int f) {
     if (f == 0 && haveCamera) {
@@ -165,6 +205,8 @@ int main(int argc, char **argv) {
       Camera.flag = 1;
       Camera.next = Camera.prev = nullptr;
     }
+    // Iteration f begins when f frames have run.
+    dumpAt(f);
     if (trace)
       std::fprintf(stderr,
                    "trace frame=%d GameTime=%.3f dt=%.3f paused=%d SwitchCam=%.3f target=%d "
@@ -172,5 +214,8 @@ int main(int argc, char **argv) {
                    f, GameTime, dt, paused, SwitchCam, listIndex(Camera.next), Camera.flag,
                    JoyActive, headless::displayShown() ? 1 : 0, UseKeys);
   };
+  // The last frame ends in the shut-down, not at another iteration: every
+  // frame that presented its predecessor's picture has run its passes.
+  cfg.onDisplayClose = [=]() { dumpAt(headless::presents()); };
   return WinMain(nullptr, nullptr, line.c_str(), SW_SHOWNORMAL);
 }

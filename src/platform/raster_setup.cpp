@@ -191,8 +191,9 @@ __attribute__((target("avx2"))) static inline Box boxWide(const int64_t *X, cons
   return b;
 }
 
-// A small triangle's edge functions (as drawExactBody's scalar loop has
-// them) for its three edges at once in 32-bit lanes. Exact: the small
+// A small triangle's edge functions E + bias (as the edge walk defines
+// them in drawExactBody) for its three edges at once in 32-bit lanes,
+// with their steps per column and per row. Exact: the small
 // path takes only triangles under 4096 sixteenths across, so every
 // difference below is under 2^13 in magnitude, the products under 2^26.
 // X and Y are the counter-clockwise vertices, (xc, yc) the first pixel's
@@ -339,24 +340,16 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
   }
 
   // Small triangles: the edge functions at each pixel of the box, no walk.
-  if (p.small && cxhi - cxlo < kRasterSmallCols && cyhi - cylo < kRasterSmallRows && xmax - xmin < 4096 &&
-      ymax - ymin < 4096) {
-    RasterEdges e;
-    const int64_t xc = 16 * cxlo + 8, yc = 16 * cylo + 8;
-    if constexpr (WIDE) {
-      smallEdgesWide(X, Y, xc, yc, e);
-    } else {
-      for (int i = 0; i < 3; i++) {
-      // bias 0 on left and top edges, else -1; without branches, which
-      // the compiler made of || and && here, taken either way at random.
-      const int64_t dx = dxs[i], dy = dys[i], bias = int64_t((dy < 0) | ((dy == 0) & (dx < 0))) - 1;
-      e.at[i] = int32_t(dx * (yc - Y[i]) - dy * (xc - X[i]) + bias);
-      e.dx[i] = int32_t(-16 * dy);
-      e.dy[i] = int32_t(16 * dx);
-      }
+  // The small loops are AVX2 loops, and a pipeline has them only where it
+  // also has the AVX2 set-up, so only that set-up hands triangles to them.
+  if constexpr (WIDE) {
+    if (p.small && cxhi - cxlo < kRasterSmallCols && cyhi - cylo < kRasterSmallRows && xmax - xmin < 4096 &&
+        ymax - ymin < 4096) {
+      RasterEdges e;
+      smallEdgesWide(X, Y, 16 * cxlo + 8, 16 * cylo + 8, e);
+      p.small(p, s, pl, e, int(cxlo), int(cylo), int(cxhi - cxlo + 1), int(cyhi - cylo + 1));
+      return;
     }
-    p.small(p, s, pl, e, int(cxlo), int(cylo), int(cxhi - cxlo + 1), int(cyhi - cylo + 1));
-    return;
   }
 
   // The walk: one left edge (dy < 0) and one right edge (dy > 0) per

@@ -91,7 +91,11 @@ struct TEXTMETRIC {
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
 #define VK_INSERT 0x2D
+#define VK_SNAPSHOT 0x2C
 #define VK_DELETE 0x2E
+#define VK_LWIN 0x5B
+#define VK_RWIN 0x5C
+#define VK_APPS 0x5D
 #define VK_NUMPAD0 0x60
 #define VK_MULTIPLY 0x6A
 #define VK_ADD 0x6B
@@ -102,6 +106,10 @@ struct TEXTMETRIC {
 #define VK_F2 0x71
 #define VK_F10 0x79
 #define VK_F12 0x7B
+#define VK_F13 0x7C
+#define VK_F24 0x87
+#define VK_NUMLOCK 0x90
+#define VK_SCROLL 0x91
 #define VK_OEM_1 0xBA
 #define VK_OEM_PLUS 0xBB
 #define VK_OEM_COMMA 0xBC

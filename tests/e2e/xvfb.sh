@@ -74,10 +74,51 @@ press k
 wait_end
 check "a letter before Caps Lock exit code" 0 "$rc"
 
+# Before Caps Lock also keys the game has no use for end it: the Super
+# key, Scroll Lock, the context-menu key.
+for key in Super_L Scroll_Lock Menu; do
+  start
+  press $key
+  wait_end
+  check "$key before Caps Lock exit code" 0 "$rc"
+done
+
 # 3. Closing the console window ends it with 0.
 start
 timeout 5 "$XCLOSE" Skyvex
 wait_end
 check "closing the console exit code" 0 "$rc"
+
+# 4. Alt+S saves the picture shown: paused, so that the display window
+# holds still, the file must equal a capture of the window; a second press
+# makes a second file.
+export XDG_PICTURES_DIR="$WORK/pictures"
+start
+press Caps_Lock
+press p
+sleep 0.5
+timeout 20 import -window "$display" "$WORK/shown.png"
+for n in 1 2; do
+  press alt+s
+  for i in $(seq 50); do [ "$(grep -c 'screenshot saved to' "$WORK/err")" -ge $n ] && break; sleep 0.1; done
+done
+press q
+wait_end
+press Caps_Lock
+check "Alt+S twice, then Q: exit code" 0 "$rc"
+shots=$(sed -n 's/^skyvex: screenshot saved to //p' "$WORK/err")
+check "two screenshot lines on standard error" 2 "$(echo "$shots" | grep -c .)"
+check "two files in the pictures folder" 2 "$(ls "$WORK/pictures/Skyvex" | grep -c '^skyvex-.*\.png$')"
+for shot in $shots; do
+  case "$shot" in "$WORK/pictures/Skyvex/"*) ;; *) fail "screenshot in the pictures folder: $shot" ;; esac
+  check "screenshot size" "640x480" "$(convert "$shot" -format '%wx%h' info:)"
+  check "screenshot equals the display window" 0 "$(compare -metric AE "$shot" "$WORK/shown.png" null: 2>&1)"
+  # The world drawn: at least 1 % of the pixels neither black nor near the
+  # fog colour.
+  drawn=$(convert "$shot" -fuzz 8% -fill black -opaque '#202040' -fuzz 0 -fill white +opaque black \
+    -colorspace Gray -format '%[fx:mean]' info:)
+  awk "BEGIN { exit !($drawn > 0.01) }" || fail "screenshot shows the world, not only fog (drawn share $drawn)"
+done
+unset XDG_PICTURES_DIR
 
 finish

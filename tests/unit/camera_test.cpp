@@ -82,6 +82,30 @@ TEST_F(CameraView, PitchTurnsTheNoseDownAndTheFootprintIgnoresIt) {
   EXPECT_EQ(FoVTriT[1].z, 8192.0f);
 }
 
+TEST_F(CameraView, TurnedAndPitchedViewPlacesAPointWhereWorkedOut) {
+  // The camera's orientation is roll, then pitch, then yaw; the view
+  // undoes them in the other order. A point 100 ahead, 30 right and 20 up
+  // of the eye, in the camera's own axes, has these world offsets (worked
+  // out from the axes: yaw 8192 looks along +x with +z on the left, and
+  // pitching 22.5 degrees down tips the forward axis down and the up axis
+  // forward), and lands at x 320 + 320 gfov 30/100, y 240 + 320 gfov 20/100.
+  const struct {
+    float yaw, pitch, roll, dx, dy, dz;
+  } cases[] = {
+      {8192, 2048, 0, 100.0416f, -19.7908f, -30.0f},
+      {4096, 30720, 2048, 71.4080f, 65.9460f, 43.0351f},  // nose up, rolled
+  };
+  for (const auto &c : cases) {
+    Pose(1000, 500, 2000, c.yaw, c.pitch, c.roll);
+    GrVertex v = Seen(1000 + c.dx, 500 + c.dy, 2000 + c.dz);
+    EXPECT_NEAR(v.x, 30, 2e-3) << c.yaw << " " << c.pitch;
+    EXPECT_NEAR(v.y, 20, 2e-3) << c.yaw << " " << c.pitch;
+    EXPECT_NEAR(v.z, 100, 2e-3) << c.yaw << " " << c.pitch;
+    EXPECT_NEAR(wHWidth + Camzoomx * v.x / v.z, 551.76, 0.02);
+    EXPECT_NEAR(wHHeight + Camzoomy * v.y / v.z, 394.51, 0.02);
+  }
+}
+
 TEST_F(CameraView, DepthChangesOnlyAtTheNextFov) {
   dist = 8320;
   Pose(0, 500, 0, 0, 0);

@@ -9,9 +9,12 @@ namespace {
 
 using namespace landtest;
 
-// Camera-space corners: x -3, 3, 0 and y -1, -1, 2; a corner is behind at
-// z -1 and in front at z 3, so every cut lands half-way along its edge.
+// Camera-space corners: x -3, 3, 0 and y -1, -1, 2. A corner is behind at
+// z -1 and in front at z 7, so every cut lands a quarter of the way from
+// the corner behind to the one in front: a cut measured from the wrong
+// end shows.
 const float kX[3] = {-3, 3, 0}, kY[3] = {-1, -1, 2};
+const float kBehind = -1, kFront = 7;
 const float kR[3] = {10, 90, 200}, kG[3] = {20, 60, 100}, kB[3] = {0, 40, 250};
 const float kEyeX = 100, kEyeY = 50, kEyeZ = 200;
 
@@ -41,16 +44,20 @@ struct Clip : ::testing::Test {
     return MyDrawTriangleTooClose(bad[0], bad[1], bad[2], old[0], old[1], old[2], rot, kEyeX,
                                   kEyeY, kEyeZ);
   }
-  // The point half-way between corners a and b, on the plane.
-  static void ExpectCut(const GrVertex &v, int a, int b, const std::string &what) {
-    EXPECT_EQ(v.x, (kX[a] + kX[b]) / 2 * 100 + 320) << what;
-    EXPECT_EQ(v.y, (kY[a] + kY[b]) / 2 * 100 + 240) << what;
+  // The point on the plane on the edge from corner `behind` to corner
+  // `front`: a quarter of the way (exact in float for these values).
+  static float Quarter(const float *k, int behind, int front) {
+    return k[behind] + (k[front] - k[behind]) / 4;
+  }
+  static void ExpectCut(const GrVertex &v, int behind, int front, const std::string &what) {
+    EXPECT_EQ(v.x, Quarter(kX, behind, front) * 100 + 320) << what;
+    EXPECT_EQ(v.y, Quarter(kY, behind, front) * 100 + 240) << what;
     EXPECT_EQ(v.z, 1.0f) << what;
     EXPECT_EQ(v.ooz, 1.0f) << what;
     EXPECT_EQ(v.oow, 1.0f) << what;
-    EXPECT_EQ(v.r, (kR[a] + kR[b]) / 2) << what;
-    EXPECT_EQ(v.g, (kG[a] + kG[b]) / 2) << what;
-    EXPECT_EQ(v.b, (kB[a] + kB[b]) / 2) << what;
+    EXPECT_EQ(v.r, Quarter(kR, behind, front)) << what;
+    EXPECT_EQ(v.g, Quarter(kG, behind, front)) << what;
+    EXPECT_EQ(v.b, Quarter(kB, behind, front)) << what;
     EXPECT_EQ(v.a, 255.0f) << what;
   }
 };
@@ -82,8 +89,8 @@ TEST_F(Clip, OneBehindBecomesTwoTrianglesOnThePlane) {
   } cases[] = {{2, 0, 1}, {0, 1, 2}, {1, 2, 0}};
   for (const auto &c : cases) {
     std::string what = "corner " + std::to_string(c.behind + 1) + " behind";
-    float z[3] = {3, 3, 3};
-    z[c.behind] = -1;
+    float z[3] = {kFront, kFront, kFront};
+    z[c.behind] = kBehind;
     Corners(z);
     AttCount = TryCount = 10;
     Recorder rec;
@@ -92,10 +99,10 @@ TEST_F(Clip, OneBehindBecomesTwoTrianglesOnThePlane) {
     const Tri &t1 = rec.tris[0], &t2 = rec.tris[1];
     EXPECT_TRUE(Same(t1.v[0], bad[c.f0])) << what;
     EXPECT_TRUE(Same(t1.v[1], bad[c.f1])) << what;
-    ExpectCut(t1.v[2], c.f0, c.behind, what);
+    ExpectCut(t1.v[2], c.behind, c.f0, what);
     EXPECT_TRUE(Same(t2.v[0], bad[c.f1])) << what;
-    ExpectCut(t2.v[1], c.f0, c.behind, what);
-    ExpectCut(t2.v[2], c.f1, c.behind, what);
+    ExpectCut(t2.v[1], c.behind, c.f0, what);
+    ExpectCut(t2.v[2], c.behind, c.f1, what);
     EXPECT_EQ(AttCount, 11) << what;
     EXPECT_EQ(TryCount, 11) << what;
   }
@@ -108,8 +115,8 @@ TEST_F(Clip, TwoBehindBecomeOneTriangleOnThePlane) {
   } cases[] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}};
   for (const auto &c : cases) {
     std::string what = "corner " + std::to_string(c.front + 1) + " in front";
-    float z[3] = {-1, -1, -1};
-    z[c.front] = 3;
+    float z[3] = {kBehind, kBehind, kBehind};
+    z[c.front] = kFront;
     Corners(z);
     Recorder rec;
     EXPECT_EQ(Draw(), 1);
@@ -126,7 +133,7 @@ TEST_F(Clip, CutIsPlacedFromTheWorldRecordsSeenByTheCamera) {
   // A half turn about y: the camera sees world offset (x, y, z) at about
   // (-x, y, -z). The world records are the only place the positions exist.
   MatMakeYRot(rot, 16384);
-  const float z[3] = {-1, -1, 3};
+  const float z[3] = {kBehind, kBehind, kFront};
   Corners(z);
   for (int c = 0; c < 3; c++) {
     old[c].x = kEyeX - kX[c];
@@ -136,8 +143,8 @@ TEST_F(Clip, CutIsPlacedFromTheWorldRecordsSeenByTheCamera) {
   Draw();
   ASSERT_EQ(rec.tris.size(), 1u);
   const GrVertex &p = rec.tris[0].v[0];
-  EXPECT_NEAR(p.x, (kX[0] + kX[2]) / 2 * 100 + 320, 0.07);
-  EXPECT_NEAR(p.y, (kY[0] + kY[2]) / 2 * 100 + 240, 0.07);
+  EXPECT_NEAR(p.x, Quarter(kX, 0, 2) * 100 + 320, 0.07);
+  EXPECT_NEAR(p.y, Quarter(kY, 0, 2) * 100 + 240, 0.07);
   EXPECT_EQ(p.oow, 1.0f);
   // Snapped to 1/16 pixel.
   EXPECT_EQ(p.x * 16, float(int(p.x * 16)));

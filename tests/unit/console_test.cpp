@@ -60,7 +60,10 @@ TEST(CommandLine, LongLineIsCutToTheBuffer) {
   EXPECT_EQ(split(late.c_str()).size(), 1u);
 }
 
-void keyDown(int vk) { DemoWindowProc(mainhwnd, WM_KEYDOWN, WPARAM(vk), 1); }
+// A key-down message; an auto-repeated one has bit 30 (key was down) set.
+void keyDown(int vk, bool repeat = false) {
+  DemoWindowProc(mainhwnd, WM_KEYDOWN, WPARAM(vk), LPARAM(1) | (repeat ? LPARAM(1) << 30 : 0));
+}
 void keyUp(int vk) { DemoWindowProc(mainhwnd, WM_KEYUP, WPARAM(vk), LPARAM(3) << 30 | 1); }
 
 struct Keyboard : ::testing::Test {
@@ -88,11 +91,23 @@ TEST_F(Keyboard, CapsLockTogglesAndNeverSetsItsOwnEntry) {
   EXPECT_EQ(keys['Q'], 0);
   keyUp('A');
   EXPECT_EQ(keys['A'], 0);
-  keyDown(VK_CAPITAL);  // an auto-repeated Caps Lock toggles too
+  keyDown(VK_CAPITAL);
   EXPECT_EQ(UseKeys, 0);
   EXPECT_EQ(keys[VK_CAPITAL], 0);
   keyDown('B');
   EXPECT_EQ(keys['Q'], 1);
+}
+
+TEST_F(Keyboard, EveryAutoRepeatedCapsLockTogglesToo) {
+  keyDown(VK_CAPITAL);
+  for (int expected : {0, 1, 0}) {
+    keyDown(VK_CAPITAL, true);
+    EXPECT_EQ(UseKeys, expected);
+  }
+  EXPECT_EQ(keys[VK_CAPITAL], 0);
+  keyDown('A', true);  // a repeated key before Caps Lock quits like a fresh one
+  EXPECT_EQ(keys['Q'], 1);
+  EXPECT_EQ(keys['A'], 0);
 }
 
 TEST_F(Keyboard, SystemKeysAndOutOfRangeCodesNeverReachKeys) {

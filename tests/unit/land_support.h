@@ -51,11 +51,11 @@ inline void FreshFrame(double t) {
 
 // Sets the camera pose, as the runner's --camera does, and builds the
 // view and footprint without drawing any patch.
-inline void Pose(float x, float y, float z, float yaw, float pitch) {
+inline void Pose(float x, float y, float z, float yaw, float pitch, float roll = 0) {
   Camera.x = Camx = x;
   Camera.y = Camy = y;
   Camera.z = Camz = z;
-  Camera.yaw = yaw, Camera.pitch = pitch, Camera.roll = 0;
+  Camera.yaw = yaw, Camera.pitch = pitch, Camera.roll = roll;
   int keep = NumLand;
   NumLand = 0;
   Camera.CameraRender();
@@ -84,12 +84,14 @@ inline bool Same(const GrVertex &a, const GrVertex &b) {
 // Records every triangle handed to the draw calls while it lives.
 struct Recorder {
   std::vector<Tri> tris;
+  std::vector<int> clipped;  // per triangle: 1 when sent through the clipping call
   Recorder() { grSetTriangleListener(&Recorder::On, this); }
   ~Recorder() { grSetTriangleListener(nullptr, nullptr); }
   Recorder(const Recorder &) = delete;
   Recorder &operator=(const Recorder &) = delete;
-  static void On(const GrVertex *a, const GrVertex *b, const GrVertex *c, int, void *user) {
+  static void On(const GrVertex *a, const GrVertex *b, const GrVertex *c, int clip, void *user) {
     static_cast<Recorder *>(user)->tris.push_back(Tri{{*a, *b, *c}});
+    static_cast<Recorder *>(user)->clipped.push_back(clip);
   }
   // Whether exactly these three records were drawn as one triangle.
   bool Has(const GrVertex &a, const GrVertex &b, const GrVertex &c) const {

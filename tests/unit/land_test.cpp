@@ -104,6 +104,62 @@ TEST_F(HeightMap, WallsRingTheFieldAndInnerCellsAreDoubled) {
   EXPECT_GE(map[1][250], 196.0f);
 }
 
+// The height map worked out a second way, from the description of the
+// generator: cell (x, z) at h[x * 256 + z]; each pass walks its squares x
+// outer, z inner, draws four noise values p1..p4 and writes them to the
+// square's four new points; then heights double and the rings rise.
+std::vector<float> ReferenceMap(unsigned seed) {
+  const int W = MAPWIDTH;
+  std::vector<float> h(size_t(W) * W, 0.0f);
+  auto cell = [&](int x, int z) -> float & { return h[size_t(x % W) * W + size_t(z % W)]; };
+  std::srand(seed);
+  cell(0, 0) = float(std::rand() % 128);
+  for (int s = W, o = 0; s > 1; o = s / 4, s /= 2)
+    for (int x = o; x < W; x += s)
+      for (int z = o; z < W; z += s) {
+        const float a = cell(x, z), b = cell(x + s, z), c = cell(x, z + s), d = cell(x + s, z + s);
+        float p[4] = {(9 * a + 3 * b + 3 * c + d) / 16, (3 * a + 9 * b + c + 3 * d) / 16,
+                      (3 * a + b + 9 * c + 3 * d) / 16, (a + 3 * b + 3 * c + 9 * d) / 16};
+        for (float &v : p) v = v + float((std::rand() % 2048) % s) - float(s / 2);
+        const int near = s / 4, far = s / 4 + s / 2;
+        cell(x + near, z + near) = p[0];
+        cell(x + far, z + near) = p[1];
+        cell(x + near, z + far) = p[2];
+        cell(x + far, z + far) = p[3];
+      }
+  for (int x = 0; x < W; x++)
+    for (int z = 0; z < W; z++) {
+      float &v = cell(x, z);
+      v *= 2;
+      const struct {
+        int lo, hi;
+        float wall;
+      } rings[3] = {{0, 128, 1024}, {1, 127, 196}, {2, 126, 16}};
+      for (const auto &r : rings)
+        if ((x == r.lo || x == r.hi || z == r.lo || z == r.hi) && v < r.wall) v = r.wall;
+    }
+  return h;
+}
+
+TEST_F(HeightMap, WholeMapEqualsTheSecondComputation) {
+  // Seed 7, and seed 5, whose third ring crosses water (cells below 16
+  // raised to exactly 16).
+  for (unsigned seed : {7u, 5u}) {
+    std::vector<float> want = ReferenceMap(seed);
+    Generate(seed, MAPWIDTH);
+    int raised = 0;
+    for (int x = 0; x < MAPWIDTH; x++)
+      for (int z = 0; z < MAPWIDTH; z++) {
+        ASSERT_EQ(map[x][z], want[size_t(x) * MAPWIDTH + z]) << "seed " << seed << " cell " << x << ", " << z;
+        raised += (x == 2 || z == 2 || x == 126 || z == 126) && x > 1 && z > 1 && x < 127 && z < 127 &&
+                  map[x][z] == 16.0f;
+      }
+    if (seed == 5) {
+      EXPECT_GT(raised, 0) << "the third ring meets water";
+    }
+  }
+}
+
 TEST_F(HeightMap, SameSeedSameMapOtherSeedOtherMap) {
   Generate(7, MAPWIDTH);
   std::vector<float> a(&map[0][0], &map[0][0] + MAPWIDTH * MAPWIDTH);
@@ -157,6 +213,11 @@ TEST_F(Grid, VerticesTakePositionHeightAndColour) {
     EXPECT_EQ(Trans[v].a, 255.0f);
   }
   EXPECT_EQ(Start[16640].x, 24576.0f);
+  // Every height from map[dx][dz] (x first), against the second computation.
+  std::vector<float> want = ReferenceMap(7);
+  for (int dz = 0; dz < GRIDVERTS; dz++)
+    for (int dx = 0; dx < GRIDVERTS; dx++)
+      ASSERT_EQ(Start[dz * GRIDVERTS + dx].y, want[size_t(dx) * MAPWIDTH + dz]) << dx << ", " << dz;
   // The walls stand on the border vertices.
   EXPECT_GE(Start[64].y, 1024.0f);             // dz 0
   EXPECT_GE(Start[64 * 129 + 127].y, 196.0f);  // dx 127

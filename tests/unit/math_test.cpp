@@ -50,6 +50,33 @@ TEST_F(Tables, BuildersMatchTheirTables) {
   for (int i = 0; i < 16; i++) EXPECT_EQ(m[i / 4][i % 4], id[i / 4][i % 4]);
 }
 
+TEST_F(Tables, ProductIsLeftTimesRight) {
+  // Two shears that do not commute: A adds 2x to y, B adds 3y to x.
+  // Worked by hand: A.B = [[7,2],[3,1]] in the upper left, B.A = [[1,2],[3,7]].
+  Matrix a, b, ab;
+  MatMakeIdent(a);
+  MatMakeIdent(b);
+  a[0][1] = 2;
+  b[1][0] = 3;
+  a[3][1] = 5;  // A's translation (0, 5) then goes through B: (15, 5)
+  MatMultMat(a, b, ab);
+  const float want[16] = {7, 2, 0, 0, 3, 1, 0, 0, 0, 0, 1, 0, 15, 5, 0, 1};
+  for (int i = 0; i < 16; i++) EXPECT_EQ(ab[i / 4][i % 4], want[i]) << "element " << i;
+
+  // With row vectors, p.(A.B) applies A first: a point moved by (5, -7, 11)
+  // and then turned a quarter about y (+z toward +x) ends at (11, -7, -5).
+  Matrix t, y, ty;
+  MatMakeIdent(t);
+  t[3][0] = 5, t[3][1] = -7, t[3][2] = 11;
+  MatMakeYRot(y, 8192);
+  MatMultMat(t, y, ty);
+  GrVertex origin{}, out;
+  PointMatMult(&out, &origin, ty);
+  EXPECT_NEAR(out.x, 11, 1e-5);
+  EXPECT_NEAR(out.y, -7, 1e-5);
+  EXPECT_NEAR(out.z, -5, 1e-5);
+}
+
 TEST_F(Tables, ProductsInPlaceEqualSeparateOutput) {
   Matrix a, b, sep, left, right;
   MatMakeXRot(a, 1234);

@@ -212,6 +212,93 @@ TEST(Raster, SharedEdgesAreDrawnOnce) {
   }
 }
 
+// Triangles of a few pixels meeting on pixel centres, where only the fill
+// rule decides who owns a pixel: meshes of 3 to 7 pixel cells with corners
+// on pixel centres (shared horizontal and vertical edges run through rows
+// and columns of centres; 3 pixels takes the four-column loop), and fans
+// around a pixel centre with whole and half pixel spokes. Each pixel the
+// reference covers is blended exactly once and no other is touched, on
+// every loop.
+TEST(Raster, SmallTrianglesMeetingOnPixelCentresAreDrawnOnce) {
+  struct Tri {
+    GrVertex a, b, c;
+  };
+  std::vector<std::vector<Tri>> scenes;
+  std::vector<int> areas;  // pixels a mesh covers; -1 for a fan
+  auto at = [](double x, double y) { return vtx(x, y, 0.5f, 255, 0, 0, 128); };
+  for (int cell = 3; cell <= 7; cell++) {
+    std::vector<Tri> mesh;
+    const int n = 4;
+    for (int i = 0; i < n; i++)
+      for (int j = 0; j < n; j++) {
+        GrVertex a = at(2.5 + cell * i, 3.5 + cell * j), b = at(2.5 + cell * (i + 1), 3.5 + cell * j),
+                 c = at(2.5 + cell * (i + 1), 3.5 + cell * (j + 1)), d = at(2.5 + cell * i, 3.5 + cell * (j + 1));
+        if ((i + j) % 2) {
+          mesh.push_back({a, b, c});
+          mesh.push_back({a, d, c});
+        } else {
+          mesh.push_back({b, d, a});
+          mesh.push_back({b, c, d});
+        }
+      }
+    scenes.push_back(mesh);
+    areas.push_back(n * cell * n * cell);
+  }
+  for (double scale : {1.0, 1.5}) {
+    // Spokes from (20.5, 17.5) to a ring: at scale 1 the ring is on pixel
+    // centres and the spokes along the axes and diagonals run through
+    // centres; at 1.5 the ring is on the half-pixel grid.
+    const double ring[8][2] = {{3, 0}, {2, 2}, {0, 3}, {-2, 3}, {-3, 0}, {-3, -3}, {0, -2}, {3, -3}};
+    std::vector<Tri> fan;
+    for (int k = 0; k < 8; k++) {
+      const double *p = ring[k], *q = ring[(k + 1) % 8];
+      GrVertex c = at(20.5, 17.5), u = at(20.5 + scale * p[0], 17.5 + scale * p[1]),
+               v = at(20.5 + scale * q[0], 17.5 + scale * q[1]);
+      if (k % 2)
+        fan.push_back({c, u, v});
+      else
+        fan.push_back({v, u, c});
+    }
+    scenes.push_back(fan);
+    areas.push_back(-1);
+  }
+
+  const int w = 40, h = 36;
+  RasterStates st = plainStates();
+  st.blendRgbSrc = GR_BLEND_SRC_ALPHA;
+  st.blendRgbDst = GR_BLEND_ONE_MINUS_SRC_ALPHA;
+  const uint32_t once = 0x80800000u | 0x7F, background = 0x0000FFu;
+  for (size_t n = 0; n < scenes.size(); n++) {
+    std::vector<int> count(size_t(w) * h, 0);
+    for (const Tri &t : scenes[n])
+      for (const RefPixel &r : reference(t.a, t.b, t.c, w, h)) count[size_t(r.y) * w + r.x]++;
+    int covered = 0;
+    for (int c : count) {
+      ASSERT_LE(c, 1) << "the reference itself covers a pixel twice, scene " << n;
+      covered += c;
+    }
+    if (areas[n] >= 0) {
+      ASSERT_EQ(covered, areas[n]) << "a mesh covers its area, scene " << n;
+    }
+    for (RasterLoops loops : {RasterLoops::best, RasterLoops::sse2, RasterLoops::plain}) {
+      RasterPipeline p;
+      rasterCompile(p, st, loops);
+      SCOPED_TRACE(p.spanName);
+      if (loops == RasterLoops::best && __builtin_cpu_supports("avx2")) {
+        ASSERT_NE(p.small, nullptr);
+      }
+      RasterSurface s;
+      s.resize(w, h);
+      rasterClear(s, background, 0, 0xFFFF);
+      for (const Tri &t : scenes[n]) rasterTriangle(s, p, t.a, t.b, t.c);
+      for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+          ASSERT_EQ(s.at(x, y), count[size_t(y) * w + x] ? once : background)
+              << "pixel " << x << ", " << y << ", scene " << n;
+    }
+  }
+}
+
 TEST(Raster, BlendingMixesSourceOverDestination) {
   RasterStates st = programStates();
   st.fogMode = GR_FOG_DISABLE;

@@ -4,6 +4,7 @@
 #include "headless.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -83,9 +84,12 @@ void consoleText(int x, int y, const char *text, int len) {
 void pumpEvents() {
   int f = g_frame++;
   if (g_config.onFrame) g_config.onFrame(f);
-  for (const ScheduledKey &k : g_config.keys)
-    if (k.frame == f)
-      g_events.push_back({k.down ? EV_KEYDOWN : EV_KEYUP, k.vk, k.repeat ? 1 : 0, 0, 0});
+  for (const ScheduledKey &k : g_config.keys) {
+    if (f >= k.first && f <= k.last)
+      g_events.push_back({EV_KEYDOWN, k.vk, f > k.first ? 1 : 0, 0, 0});
+    else if (int64_t(f) == int64_t(k.last) + 1)
+      g_events.push_back({EV_KEYUP, k.vk, 0, 0, 0});
+  }
   if (f == g_config.closeAt) g_events.push_back({EV_CLOSE, 0, 0, 0, 0});
   if (g_config.frames >= 0) {
     // With a display, the last frame runs whole and quits as the Q key
@@ -121,6 +125,7 @@ void displayShow(bool shown) { g_displayShown = shown; }
 
 void displayClose(const uint32_t *last, int width, int height) {
   if (!g_displayOpen) return;
+  if (g_config.onDisplayClose) g_config.onDisplayClose();
   capture(g_presents - 1, last, width, height);
   g_displayOpen = g_displayShown = false;
 }

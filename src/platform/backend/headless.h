@@ -9,11 +9,12 @@
 
 namespace headless {
 
+// A key held from loop iteration `first` through `last`: a key-down before
+// each of those iterations' messages (auto-repeated after the first), and
+// the key-up before iteration last + 1's.
 struct ScheduledKey {
-  int frame;    // loop iteration before whose messages the event arrives
+  int first, last;
   int vk;
-  bool down;
-  bool repeat;
 };
 
 struct Config {
@@ -31,6 +32,9 @@ struct Config {
   int closeAt = -1;         // the user closes the window before this frame's messages
   // Called at the top of every loop iteration, before its messages.
   std::function<void(int frame)> onFrame;
+  // Called when the display closes at shut-down, after the last frame's
+  // passes and before the entities are deleted.
+  std::function<void()> onDisplayClose;
 };
 
 Config &config();

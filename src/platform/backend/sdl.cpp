@@ -13,6 +13,7 @@
 #include <string>
 
 #include "backend.h"
+#include "screenshot.h"
 #include "win.h"
 
 namespace {
@@ -52,12 +53,18 @@ void clearConsole() {
   g_consoleDirty = true;
 }
 
-// SDL key to virtual-key code; 0 for keys the program has no code for.
+// The code of every key that has no virtual-key code of its own (letters
+// of other alphabets, media keys, AltGr...): the game binds nothing to it,
+// but before Caps Lock it quits as every key does.
+const int kOtherKey = 0xFF;
+
+// SDL key to virtual-key code: every key gets one, kOtherKey at least.
 int virtualKey(const SDL_Keysym &k) {
   SDL_Keycode s = k.sym;
   if (s >= SDLK_a && s <= SDLK_z) return int('A' + (s - SDLK_a));
   if (s >= SDLK_0 && s <= SDLK_9) return int('0' + (s - SDLK_0));
   if (s >= SDLK_F1 && s <= SDLK_F12) return VK_F1 + (s - SDLK_F1);
+  if (s >= SDLK_F13 && s <= SDLK_F24) return VK_F13 + (s - SDLK_F13);
   if (s >= SDLK_KP_1 && s <= SDLK_KP_9) return VK_NUMPAD0 + 1 + (s - SDLK_KP_1);
   switch (s) {
     case SDLK_BACKSPACE: return VK_BACK;
@@ -97,7 +104,13 @@ int virtualKey(const SDL_Keysym &k) {
     case SDLK_BACKSLASH: return VK_OEM_5;
     case SDLK_RIGHTBRACKET: return VK_OEM_6;
     case SDLK_QUOTE: return VK_OEM_7;
-    default: return 0;
+    case SDLK_LGUI: return VK_LWIN;
+    case SDLK_RGUI: return VK_RWIN;
+    case SDLK_APPLICATION: return VK_APPS;
+    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
+    case SDLK_SCROLLLOCK: return VK_SCROLL;
+    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
+    default: return kOtherKey;
   }
 }
 
@@ -107,6 +120,17 @@ void toggleFullscreen() {
   if (!g_display) return;
   bool full = SDL_GetWindowFlags(g_display) & SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_SetWindowFullscreen(g_display, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// Alt+S, a system key like Alt+Enter: the game never sees it. The picture
+// is saved when it is next presented, so the file holds what the display
+// window shows from then on.
+bool g_screenshotPending = false;
+
+void screenshotKey(const SDL_KeyboardEvent &key) {
+  if (key.keysym.sym != SDLK_s || !(key.keysym.mod & KMOD_ALT) || key.repeat) return;
+  if (g_display) g_screenshotPending = true;
+  else std::fputs("skyvex: no screenshot: the display is not open\n", stderr);
 }
 
 }  // namespace
@@ -249,8 +273,8 @@ bool pollEvent(Event *e) {
         if (down && ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT) &&
             !ev.key.repeat)
           toggleFullscreen();
+        if (down) screenshotKey(ev.key);
         int vk = virtualKey(ev.key.keysym);
-        if (!vk) break;
         bool sys = (ev.key.keysym.mod & KMOD_ALT) || vk == VK_F10 || vk == VK_MENU;
         EventType type = down ? (sys ? EV_SYSKEYDOWN : EV_KEYDOWN) : (sys ? EV_SYSKEYUP : EV_KEYUP);
         *e = {type, vk, ev.key.repeat ? 1 : 0, 0, 0};
@@ -369,6 +393,10 @@ static void paceFrame() {
 
 void displayPresent(const uint32_t *pixels, int width, int height, bool vsync) {
   if (!g_display || !g_renderer) return;
+  if (g_screenshotPending) {
+    g_screenshotPending = false;
+    takeScreenshot(pixels, width, height);
+  }
   if (g_displayShown) {
     SDL_UpdateTexture(g_texture, nullptr, pixels, width * 4);
     int ww, wh;

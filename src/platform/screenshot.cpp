@@ -1,0 +1,104 @@
+#include "screenshot.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "png_write.h"
+
+namespace {
+
+std::string env(const char *name) {
+  const char *v = std::getenv(name);
+  return v ? v : "";
+}
+
+// XDG_PICTURES_DIR from user-dirs.dirs, where the desktop keeps it:
+// XDG_PICTURES_DIR="$HOME/Pictures" or an absolute path in quotes.
+std::string picturesFromUserDirs(const std::string &home) {
+  std::string config = env("XDG_CONFIG_HOME");
+  if (config.empty() || config[0] != '/') {
+    if (home.empty()) return "";
+    config = home + "/.config";
+  }
+  std::ifstream in(config + "/user-dirs.dirs");
+  std::string line;
+  const std::string key = "XDG_PICTURES_DIR=\"";
+  while (std::getline(in, line)) {
+    if (line.compare(0, key.size(), key) != 0) continue;
+    size_t end = line.find('"', key.size());
+    if (end == std::string::npos) return "";
+    std::string value = line.substr(key.size(), end - key.size());
+    if (value.compare(0, 5, "$HOME") == 0) return home.empty() ? "" : home + value.substr(5);
+    return !value.empty() && value[0] == '/' ? value : "";
+  }
+  return "";
+}
+
+// mkdir -p: every missing folder along the path, mode 0755.
+bool makeFolders(const std::string &path) {
+  for (size_t i = 1; i <= path.size(); i++) {
+    if (i < path.size() && path[i] != '/') continue;
+    std::string part = path.substr(0, i);
+    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string screenshotFolder() {
+  std::string home = env("HOME");
+  std::string pictures = env("XDG_PICTURES_DIR");
+  if (pictures.empty() || pictures[0] != '/') pictures = picturesFromUserDirs(home);
+  if (pictures.empty() && !home.empty()) pictures = home + "/Pictures";
+  if (pictures.empty()) return "";
+  std::string folder = pictures + "/Skyvex";
+  return makeFolders(folder) ? folder : "";
+}
+
+bool saveScreenshot(const std::string &dir, std::time_t when, const uint32_t *pixels, int width,
+                    int height, std::string *result) {
+  char stamp[32];
+  std::tm local;
+  localtime_r(&when, &local);
+  std::strftime(stamp, sizeof stamp, "skyvex-%Y%m%d-%H%M%S", &local);
+  std::string base = (dir.empty() ? std::string() : dir + "/") + stamp;
+  // Claim the name first with an exclusive create, so that no other file,
+  // nor a second screenshot in the same second, is ever replaced.
+  for (int n = 1; n < 1000; n++) {
+    std::string path = base + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      *result = std::strerror(errno);
+      return false;
+    }
+    close(fd);
+    if (!writePng(path, pixels, width, height)) {
+      *result = std::string("cannot write ") + path;
+      std::remove(path.c_str());
+      return false;
+    }
+    *result = path;
+    return true;
+  }
+  *result = "a thousand screenshots already carry this second's name";
+  return false;
+}
+
+void takeScreenshot(const uint32_t *pixels, int width, int height) {
+  std::string dir = screenshotFolder(), result;
+  if (saveScreenshot(dir, std::time(nullptr), pixels, width, height, &result))
+    std::fprintf(stderr, "skyvex: screenshot saved to %s\n", result.c_str());
+  else
+    std::fprintf(stderr, "skyvex: cannot save the screenshot in %s: %s\n",
+                 dir.empty() ? "the working directory" : dir.c_str(), result.c_str());
+}

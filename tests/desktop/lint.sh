@@ -1,0 +1,23 @@
+# The manual page and the launcher pass their linters; the manual page
+# documents every environment variable the program reads.
+# $1 the generated skyvex.6, $2 skyvex.desktop, $3 the source tree.
+MAN=$1 DESKTOP=$2 SRC=$3
+fails=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+
+out=$(mandoc -T lint -W warning "$MAN" 2>&1) || fail "mandoc -T lint: $out"
+out=$(groff -ww -man -z "$MAN" 2>&1)
+[ -z "$out" ] || fail "groff -ww: $out"
+out=$(MANWIDTH=80 man --warnings -l "$MAN" 2>&1 >/dev/null)
+[ -z "$out" ] || fail "man -l: $out"
+out=$(desktop-file-validate "$DESKTOP" 2>&1) || fail "desktop-file-validate: $out"
+[ -z "$out" ] || fail "desktop-file-validate: $out"
+
+# The ENVIRONMENT section, as rendered, names each variable read in src/.
+env=$(MANWIDTH=200 man -l "$MAN" 2>/dev/null | sed -n '/^ENVIRONMENT/,/^[A-Z]/p')
+for var in $(grep -rhoE 'getenv\("[A-Z_]+"\)' "$SRC/src" | sed 's/.*("\(.*\)")/\1/' | sort -u); do
+  echo "$env" | grep -qw "$var" || fail "the manual page's ENVIRONMENT does not describe $var"
+done
+
+[ "$fails" -eq 0 ] && { echo "all passed"; exit 0; }
+exit 1

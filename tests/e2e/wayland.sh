@@ -1,0 +1,113 @@
+# The real program on the SDL2 backend under a Wayland compositor: weston,
+# nested in a virtual X server of our own, which gives it a seat, so that
+# XTest key events reach the program as Wayland keyboard events. The
+# program sees no DISPLAY: only Wayland. Its protocol traffic
+# (WAYLAND_DEBUG) shows the windows mapping and the frames.
+. "$(dirname "$0")/lib.sh"
+for tool in Xvfb weston xdotool import convert; do
+  command -v $tool >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+W=1600 H=1000
+Xvfb -displayfd 3 -screen 0 ${W}x${H}x24 -nolisten tcp -ardelay 3000 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill -9 $pid 2>/dev/null; kill $weston 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$WORK"' EXIT
+for i in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$WORK/display")"
+
+# A private runtime folder and a socket name of our own: other tests run
+# compositors at the same time.
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+socket="skyvex-test-$$"
+weston --backend=x11-backend.so --use-pixman --width=$W --height=$H --no-config --idle-time=0 \
+  --socket="$socket" --log="$WORK/weston.log" >/dev/null 2>&1 &
+weston=$!
+for i in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
+[ -S "$XDG_RUNTIME_DIR/$socket" ] || { cat "$WORK/weston.log"; fail "weston starts"; finish; }
+cd "$(dirname "$SKYVEX")"
+
+# The wl_surface behind the toplevel titled $1, and how many buffers it
+# has committed, from the protocol log $2.
+surface_of() {
+  awk -v title="\"$1\"" '
+    /get_xdg_surface\(new id xdg_surface@/ { match($0, /xdg_surface@[0-9]+/); x = substr($0, RSTART, RLENGTH)
+                                             match($0, /wl_surface@[0-9]+/); surf[x] = substr($0, RSTART, RLENGTH) }
+    /get_toplevel\(new id xdg_toplevel@/ { match($0, /xdg_surface@[0-9]+/); x = substr($0, RSTART, RLENGTH)
+                                           match($0, /xdg_toplevel@[0-9]+/); top[substr($0, RSTART, RLENGTH)] = surf[x] }
+    /set_title\(/ { match($0, /xdg_toplevel@[0-9]+/); t = substr($0, RSTART, RLENGTH)
+                    if (index($0, "set_title(" title ")")) found = top[t] }
+    END { print found }' "$2"
+}
+toplevel_of() {
+  grep -o "xdg_toplevel@[0-9]*.set_title(\"$1\")" "$2" | tail -1 | cut -d. -f1
+}
+commits() { grep -c -- "-> $1.commit()" "$2"; }
+
+start() {
+  env -u DISPLAY WAYLAND_DISPLAY="$socket" WAYLAND_DEBUG=client "$SKYVEX" >"$WORK/out" 2>"$WORK/err" &
+  pid=$!
+  for i in $(seq 200); do
+    console=$(surface_of Skyvex "$WORK/err")
+    shown=$(surface_of "Skyvex display" "$WORK/err")
+    if [ -n "$console" ] && [ -n "$shown" ] &&
+       grep -q -- "-> $console.attach(wl_buffer" "$WORK/err" && grep -q -- "-> $shown.attach(wl_buffer" "$WORK/err"; then
+      return
+    fi
+    sleep 0.1
+  done
+  fail "both windows map (console [$console], display [$shown])"
+}
+press() {
+  timeout 5 xdotool keydown "$1"
+  sleep 0.3
+  timeout 5 xdotool keyup "$1"
+  sleep 0.3
+}
+wait_end() {
+  for i in $(seq 100); do
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 $pid 2>/dev/null; then kill -9 $pid; wait $pid 2>/dev/null; rc="still running"; return; fi
+  wait $pid; rc=$?
+}
+# The colour at x, y of the compositor's output, as "r,g,b".
+pixel() { convert "$WORK/screen.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
+
+# 1. Both windows map with their titles under the launcher's app id, and
+# frames keep coming. Alt+Enter makes the display fill the screen, the
+# picture scaled with its aspect kept (black bars left and right), and
+# back; Caps Lock then Q ends the program with 0.
+start
+check "the windows' app id is the launcher's name" 'set_app_id("skyvex")' \
+  "$(grep -o 'set_app_id("[^"]*")' "$WORK/err" | sort -u)"
+before=$(commits "$shown" "$WORK/err")
+sleep 2
+after=$(commits "$shown" "$WORK/err")
+awk "BEGIN { exit !($after - $before >= 5) }" || fail "frames run: the display committed $((after - before)) pictures in 2 s"
+xdotool windowfocus --sync "$(xdotool search --class weston | head -1)" 2>/dev/null
+press Caps_Lock
+press alt+Return
+display=$(toplevel_of "Skyvex display" "$WORK/err")
+grep -q -- "-> $display.set_fullscreen" "$WORK/err" || fail "Alt+Enter asks for fullscreen"
+sleep 1
+timeout 20 import -window root "$WORK/screen.png"
+# 640 x 480 scaled by 1000/480 is 1333 pixels wide: bars of 133 pixels.
+check "left bar" "0,0,0" "$(pixel 60 500)"
+check "right bar" "0,0,0" "$(pixel 1540 500)"
+check "picture's left edge (fog)" "32,32,64" "$(pixel 140 20)"
+check "picture's right edge (fog)" "32,32,64" "$(pixel 1460 20)"
+press alt+Return
+grep -q -- "-> $display.unset_fullscreen" "$WORK/err" || fail "Alt+Enter again leaves fullscreen"
+press q
+wait_end
+check "Caps Lock then Q under Wayland: exit code" 0 "$rc"
+xdotool key Caps_Lock
+
+# 2. Told to end (SIGTERM, as a session ending does): it ends with 0.
+start
+kill -TERM $pid
+wait_end
+check "SIGTERM under Wayland: exit code" 0 "$rc"
+
+finish
