@@ -13,6 +13,7 @@
 
 #include "3dmain.h"
 #include "backend/headless.h"
+#include "resolution.h"
 #include "runner_args.h"
 #include "winstuff.h"
 #include "world_dump.h"
@@ -131,6 +132,16 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
        [&](const std::string &v) { st.dumps.push_back(frame(v)); }},
       {"--trace", "", "one line of loop state per frame on standard error",
        [&](const std::string &) { st.trace = true; }},
+      {"--threads", "N", "draw with N threads (1..64; default SKYVEX_THREADS, else the machine's)",
+       [&](const std::string &v) { grSetThreads(int(integer(v, 1, kGrMaxThreads, "the thread count"))); }},
+      {"--resolution", "WxH",
+       "draw a W x H picture (16..8192 each) of the 640 x 480 screen; captures are that size\n"
+       "(default SKYVEX_RESOLUTION, else 640x480)",
+       [&](const std::string &v) {
+         int w = 0, h = 0;
+         if (!parseResolution(v.c_str(), &w, &h) || w == 0) usage("expected WxH, 16..8192 each", v);
+         grSetResolution(w, h);
+       }},
   };
 }
 
