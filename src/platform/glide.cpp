@@ -28,6 +28,7 @@ static void *g_listenerUser = nullptr;
 static const int kScreenWidth = 640, kScreenHeight = 480;
 static int g_askedWidth = -1, g_askedHeight = -1;  // -1: from SKYVEX_RESOLUTION; 0: native
 static float g_scaleX = 1, g_scaleY = 1;
+static bool g_scaled = false;  // the picture is not the screen's size
 
 // Drawing threads (0 until first asked: SKYVEX_THREADS or the machine's),
 // and with more than one, the triangles drawn since the last flush.
@@ -113,6 +114,7 @@ FxBool grSstWinOpen(FxU32, GrScreenResolution_t res, int, int, int, int, int) {
   g_surface.resize(w, h);
   g_scaleX = float(w) / float(kScreenWidth);
   g_scaleY = float(h) / float(kScreenHeight);
+  g_scaled = w != kScreenWidth || h != kScreenHeight;
   rasterClear(g_surface, 0, 0, 0xFFFF);
   g_open = true;
   return 1;
@@ -229,8 +231,8 @@ static void draw(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
     rasterCompile(g_pipeline, g_states);
     g_dirty = false;
   }
-  const bool queue = grThreads() > 1;
-  if (g_scaleX == 1 && g_scaleY == 1) {
+  const bool queue = (g_threads ? g_threads : grThreads()) > 1;
+  if (!g_scaled) {
     if (queue)
       g_batch.add(*a, *b, *c);
     else

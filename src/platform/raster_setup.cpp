@@ -41,7 +41,7 @@ static const float kOowLimit = 65536.0f;
 // magnitudes. Three loads cover x, y, r / g, b / a, oow; z and ooz are
 // not tested.
 enum { kNonFinite = 1, kBeyondExact = 2 };
-static int vertexFlags(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+__attribute__((always_inline)) static inline int vertexFlags(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
   static_assert(offsetof(GrVertex, r) == 12 && offsetof(GrVertex, ooz) == 24 && offsetof(GrVertex, oow) == 32 &&
                     sizeof(GrVertex) >= 40,
                 "the vertex layout the loads below assume");
@@ -228,7 +228,9 @@ static inline T *pick(bool c, T *a, T *b) {
 
 // One triangle within the exact range. WIDE: the colour planes with AVX,
 // the whole set-up then compiled for AVX2 (drawExactAvx2 below).
-template <bool WIDE>
+// WINDOWED: the surface holds only a window of the picture; else it is
+// the whole picture, and the window's steps are left out.
+template <bool WIDE, bool WINDOWED>
 __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s, const RasterWindow &win,
                                                                 const RasterPipeline &p, const GrVertex *v0,
                                                                 const GrVertex *v1, const GrVertex *v2) {
@@ -251,18 +253,20 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
 
   // Rows and columns whose pixel centres (16 * i + 8) lie within the
   // bounding box, limited to the picture.
+  const int pictureWidth = WINDOWED ? win.pictureWidth : s.width;
+  const int pictureHeight = WINDOWED ? win.pictureHeight : s.height;
   int64_t xmin, xmax, ymin, ymax, xlo, xhi, ylo, yhi;
   if constexpr (WIDE) {
-    Box b = boxWide(X, Y, win.pictureWidth, win.pictureHeight);
+    Box b = boxWide(X, Y, pictureWidth, pictureHeight);
     xmin = b.xmin, xmax = b.xmax, ymin = b.ymin, ymax = b.ymax;
     xlo = b.xlo, xhi = b.xhi, ylo = b.ylo, yhi = b.yhi;
   } else {
     xmin = std::min({X[0], X[1], X[2]}), xmax = std::max({X[0], X[1], X[2]});
     ymin = std::min({Y[0], Y[1], Y[2]}), ymax = std::max({Y[0], Y[1], Y[2]});
     xlo = std::max<int64_t>(0, ceilDiv16(xmin - 8));
-    xhi = std::min<int64_t>(win.pictureWidth - 1, floorDiv16(xmax - 8));
+    xhi = std::min<int64_t>(pictureWidth - 1, floorDiv16(xmax - 8));
     ylo = std::max<int64_t>(0, ceilDiv16(ymin - 8));
-    yhi = std::min<int64_t>(win.pictureHeight - 1, floorDiv16(ymax - 8));
+    yhi = std::min<int64_t>(pictureHeight - 1, floorDiv16(ymax - 8));
   }
   if (xlo > xhi || ylo > yhi) return;
 
@@ -290,13 +294,16 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
   // same as in the picture's pixels. The planes stay anchored at the
   // picture's first covered row and column (xlo, ylo); only the pixels
   // drawn are limited to the surface (cxlo .. cxhi, cylo .. cyhi).
-  xlo -= win.x0, xhi -= win.x0, ylo -= win.y0, yhi -= win.y0;
-  const int64_t cxlo = std::max<int64_t>(xlo, 0), cxhi = std::min<int64_t>(xhi, s.width - 1);
-  const int64_t cylo = std::max<int64_t>(ylo, 0), cyhi = std::min<int64_t>(yhi, s.height - 1);
-  if (cxlo > cxhi || cylo > cyhi) return;
-  for (int i = 0; i < 3; i++) {
-    X[i] -= 16 * int64_t(win.x0);
-    Y[i] -= 16 * int64_t(win.y0);
+  int64_t cxlo = xlo, cxhi = xhi, cylo = ylo, cyhi = yhi;
+  if constexpr (WINDOWED) {
+    xlo -= win.x0, xhi -= win.x0, ylo -= win.y0, yhi -= win.y0;
+    cxlo = std::max<int64_t>(xlo, 0), cxhi = std::min<int64_t>(xhi, s.width - 1);
+    cylo = std::max<int64_t>(ylo, 0), cyhi = std::min<int64_t>(yhi, s.height - 1);
+    if (cxlo > cxhi || cylo > cyhi) return;
+    for (int i = 0; i < 3; i++) {
+      X[i] -= 16 * int64_t(win.x0);
+      Y[i] -= 16 * int64_t(win.y0);
+    }
   }
 
   // Attribute planes, anchored at the first covered row and column of the
@@ -417,21 +424,27 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
 // fused multiply-add, and contraction is off, so its scalar double
 // arithmetic is the baseline's) with the colour planes in vector lanes,
 // or for the baseline processor.
+template <bool WINDOWED>
 __attribute__((target("avx2"))) static void drawExactAvx2(RasterSurface &s, const RasterWindow &w,
                                                           const RasterPipeline &p, const GrVertex *v0,
                                                           const GrVertex *v1, const GrVertex *v2) {
-  drawExactBody<true>(s, w, p, v0, v1, v2);
+  drawExactBody<true, WINDOWED>(s, w, p, v0, v1, v2);
 }
+template <bool WINDOWED>
 static void drawExactSse2(RasterSurface &s, const RasterWindow &w, const RasterPipeline &p, const GrVertex *v0,
                           const GrVertex *v1, const GrVertex *v2) {
-  drawExactBody<false>(s, w, p, v0, v1, v2);
+  drawExactBody<false, WINDOWED>(s, w, p, v0, v1, v2);
+}
+static bool isWindow(const RasterSurface &s, const RasterWindow &w) {
+  return w.x0 != 0 || w.y0 != 0 || w.pictureWidth != s.width || w.pictureHeight != s.height;
 }
 static void drawExact(RasterSurface &s, const RasterWindow &w, const RasterPipeline &p, const GrVertex *v0,
                       const GrVertex *v1, const GrVertex *v2) {
+  const bool windowed = isWindow(s, w);
   if (p.wideSetup)
-    drawExactAvx2(s, w, p, v0, v1, v2);
+    (windowed ? drawExactAvx2<true> : drawExactAvx2<false>)(s, w, p, v0, v1, v2);
   else
-    drawExactSse2(s, w, p, v0, v1, v2);
+    (windowed ? drawExactSse2<true> : drawExactSse2<false>)(s, w, p, v0, v1, v2);
 }
 
 // Beyond the exact range: cut the triangle to a box around the surface
@@ -506,8 +519,16 @@ void rasterTriangleIn(RasterSurface &s, const RasterWindow &w, const RasterPipel
 
 void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a, const GrVertex &b,
                     const GrVertex &c) {
+  if (s.width <= 0 || s.height <= 0 || !p.span) return;
+  const int flags = vertexFlags(a, b, c);
+  if (flags & kNonFinite) return;
   RasterWindow whole;
   whole.pictureWidth = s.width;
   whole.pictureHeight = s.height;
-  rasterTriangleIn(s, whole, p, a, b, c);
+  if (flags & kBeyondExact)
+    drawClipped(s, whole, p, a, b, c);
+  else if (p.wideSetup)
+    drawExactAvx2<false>(s, whole, p, &a, &b, &c);
+  else
+    drawExactSse2<false>(s, whole, p, &a, &b, &c);
 }
