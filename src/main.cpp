@@ -1,10 +1,18 @@
 // Linux entry: rebuilds the command line from the arguments (words joined
 // by single spaces) and hands it to WinMain, which never returns.
+#include <cstdlib>
 #include <string>
 
 #include "3dmain.h"
+#include "Things.h"
+#include "data_folders.h"
 
 int main(int argc, char **argv) {
+  // The installed program is started from any folder: after the working
+  // directory and ../system/, the models are looked for where make install
+  // put them.
+  for (const std::string &folder : installedModelFolders(SKYVEX_DATA_DIR, std::getenv("XDG_DATA_DIRS")))
+    ModelFolders().push_back(folder);
   std::string line;
   for (int i = 1; i < argc; i++) {
     if (i > 1) line += ' ';

@@ -10,7 +10,7 @@ done
 W=1600 H=1000
 Xvfb -displayfd 3 -screen 0 ${W}x${H}x24 -nolisten tcp -ardelay 3000 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 xvfb=$!
-trap 'kill -9 $pid 2>/dev/null; kill $weston 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'kill -9 $pid 2>/dev/null; kill $weston $headless 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$WORK"' EXIT
 for i in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$WORK/display")"
 
@@ -109,5 +109,26 @@ start
 kill -TERM $pid
 wait_end
 check "SIGTERM under Wayland: exit code" 0 "$rc"
+
+# 3. Weston's headless backend offers no seat, which this SDL cannot start
+# without: the program says so and ends with 2, or with DISPLAY set it
+# opens its windows on X11 instead.
+weston --backend=headless-backend.so --no-config --idle-time=0 --socket="$socket-headless" \
+  --log="$WORK/headless.log" >/dev/null 2>&1 &
+headless=$!
+for i in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket-headless" ] && break; sleep 0.1; done
+env -u DISPLAY WAYLAND_DISPLAY="$socket-headless" timeout 20 "$SKYVEX" >"$WORK/out" 2>"$WORK/err"
+check "seatless compositor, no DISPLAY: exit code" 2 "$?"
+grep -q "Wayland compositor offers no keyboard or pointer" "$WORK/err" || fail "it says why: $(cat "$WORK/err")"
+WAYLAND_DISPLAY="$socket-headless" "$SKYVEX" >"$WORK/out" 2>"$WORK/err" &
+pid=$!
+for i in $(seq 100); do
+  timeout 5 xdotool search --name '^Skyvex display$' >/dev/null 2>&1 && break
+  sleep 0.1
+done
+timeout 5 xdotool search --name '^Skyvex display$' >/dev/null 2>&1 || fail "with DISPLAY set it opens its windows on X11"
+kill -TERM $pid
+wait_end
+check "seatless compositor, X11 instead: exit code" 0 "$rc"
 
 finish
