@@ -32,6 +32,12 @@ install: deps-run build
 uninstall:
 	DESTDIR="$(DESTDIR)" cmake --build $(BUILD) --target uninstall
 
+# The launcher's icon: the player's ship drawn by our rasteriser.
+icons: build
+	for n in 64 128 256; do \
+	  $(BUILD)/skyvex-lwo --picture data/icons/skyvex-$$n.png --size $$n system/mainship.lwo >/dev/null || exit 1; \
+	done
+
 test: deps-test build
 	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DSKYVEX_SANITIZE=ON \
 	  -DSKYVEX_REFERENCE_RUNNER=$(abspath $(BUILD))/skyvex-run
