@@ -13,10 +13,10 @@ TEST_PKGS = $(RUN_PKGS) libgtest-dev xvfb xdotool x11-utils xauth imagemagick ti
 # Title bars for the windows under Wayland; the manual page and launcher
 # linters, a Wayland compositor for the tests.
 RUN_PKGS += libwayland-dev libdecor-0-plugin-1-cairo
-TEST_PKGS += mandoc groff man-db desktop-file-utils weston
+TEST_PKGS += mandoc groff man-db desktop-file-utils weston strace
 BENCH_PKGS = $(RUN_PKGS) libbenchmark-dev libosmesa6-dev libgl-dev
 
-.PHONY: run test bench build install uninstall deps-run deps-test deps-bench clean
+.PHONY: run test bench build install uninstall icons deps-run deps-test deps-bench clean
 
 run: deps-run build
 	cd $(BUILD) && ./skyvex
