@@ -57,20 +57,6 @@ start() {
   done
   fail "both windows map (console [$console], display [$shown])"
 }
-press() {
-  timeout 5 xdotool keydown "$1"
-  sleep 0.3
-  timeout 5 xdotool keyup "$1"
-  sleep 0.3
-}
-wait_end() {
-  for i in $(seq 100); do
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 $pid 2>/dev/null; then kill -9 $pid; wait $pid 2>/dev/null; rc="still running"; return; fi
-  wait $pid; rc=$?
-}
 # The colour at x, y of the compositor's output, as "r,g,b".
 pixel() { convert "$WORK/screen.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
 
