@@ -1,22 +1,27 @@
 # make run   : install what the program needs, build, start it from build/
 # make test  : the same, plus the test tools, then every test through ctest
 # make bench : the benchmarks (not part of the tests)
+# make fuzz  : the model loader's fuzz target for FUZZ_RUNS executions
 # make install / uninstall : PREFIX (default /usr/local) and DESTDIR as usual
 BUILD ?= build
 BUILD_SAN ?= build-san
 BUILD_BENCH ?= build-bench
+BUILD_FUZZ ?= build-fuzz
+FUZZ_RUNS ?= 10000000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-RUN_PKGS  = cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libpng-dev fonts-dejavu-core
-TEST_PKGS = $(RUN_PKGS) libgtest-dev xvfb xdotool x11-utils xauth imagemagick time
+RUN_PKGS  = cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libpng-dev fonts-dejavu-core
+TEST_PKGS = $(RUN_PKGS) libgtest-dev xvfb xdotool x11-utils xauth imagemagick time python3 clang libclang-rt-14-dev
 # Title bars for the windows under Wayland; the manual page and launcher
 # linters, a Wayland compositor for the tests.
 RUN_PKGS += libwayland-dev libdecor-0-plugin-1-cairo
 TEST_PKGS += mandoc groff man-db desktop-file-utils weston strace
+# A small window manager for the window placement and fullscreen test.
+TEST_PKGS += openbox
 BENCH_PKGS = $(RUN_PKGS) libbenchmark-dev libosmesa6-dev libgl-dev
 
-.PHONY: run test bench build install uninstall icons deps-run deps-test deps-bench clean
+.PHONY: run test bench fuzz build build-fuzz install uninstall icons deps-run deps-test deps-bench clean
 
 run: deps-run build
 	cd $(BUILD) && ./skyvex
@@ -44,11 +49,23 @@ test: deps-test build
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
+	$(MAKE) build-fuzz
+	./tools/fuzz-lwo $(BUILD_FUZZ) 100000
+
+# The loader's fuzz target: clang, libFuzzer, ASan and UBSan.
+build-fuzz:
+	cmake -S . -B $(BUILD_FUZZ) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DSKYVEX_FUZZ=ON -DSKYVEX_TESTS=OFF
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target lwo_fuzz
+
+fuzz: deps-test build-fuzz
+	./tools/fuzz-lwo $(BUILD_FUZZ) $(FUZZ_RUNS)
 
 bench: deps-bench
 	cmake -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release -DSKYVEX_BENCH=ON -DSKYVEX_TESTS=OFF
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
 	cd $(BUILD_BENCH) && ./bench/skyvex_bench
+	cd $(BUILD_BENCH) && ./bench/skyvex_lwo_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 deps-run:
 	@./tools/need-packages $(RUN_PKGS)
@@ -58,4 +75,4 @@ deps-bench:
 	@./tools/need-packages $(BENCH_PKGS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_BENCH)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_BENCH) $(BUILD_FUZZ)

@@ -25,8 +25,8 @@ static entity_t *RandomlyPlaced(const char *model, float y, float speed) {
 
 void PopulateWorld(void) {
   // An entity that cannot be allocated is left out: the list and the
-  // enemy pairs stay whole without it (a ship whose tank is missing picks
-  // a target itself).
+  // enemy pairs stay whole without it, and the others keep their places
+  // (a ship or tank whose partner is missing picks a target itself).
   entity_t *player = new (std::nothrow) entity_t("mainship.lwo", 1024, 300, 1192, 0, 0, 0);
   Self = Head = Tail = player;
   if (!player) Print("Out of memory: no player ship");
@@ -47,22 +47,24 @@ void PopulateWorld(void) {
 
   for (int i = 0; i < 5; i++) {
     entity_t *ship = RandomlyPlaced("enemy1.lwo", 300, float(128 + 4 * i));
-    if (!ship) {
+    if (ship) {
+      Append(ship);
+      ship->setit(14, 1);
+      ship->setit(1, 5);
+      ship->setsize(-10, -10, -10, 10, 10, 10);
+    } else {
       Print("Out of memory: an enemy ship is missing");
-      continue;
     }
-    Append(ship);
-    ship->setit(14, 1);
-    ship->setit(1, 5);
-    ship->setsize(-10, -10, -10, 10, 10, 10);
 
     entity_t *tank = RandomlyPlaced("tank.lwo", 0, float(128 + 4 * i));
     if (!tank) {
       Print("Out of memory: a tank is missing");
       continue;
     }
-    ship->Enemy = tank;
-    tank->Enemy = ship;
+    if (ship) {
+      ship->Enemy = tank;
+      tank->Enemy = ship;
+    }
     Append(tank);
     tank->setit(14, 2);
     tank->setit(1, 5);

@@ -237,8 +237,10 @@ void entity_t::PrintStats() {
 }
 
 // The motion step comes with the behaviour code; until then an entity only
-// finds its ground and stays in bounds.
+// finds its ground and stays in bounds, and the eye is where the camera
+// entity stands.
 int entity_t::move() {
+  if (this == &Camera) Camx = x, Camy = y, Camz = z;
   collide();
   return 1;
 }

@@ -393,11 +393,9 @@ void CopyModel(entity_t *to, const entity_t *from) {
   }
 }
 
-// The model names come from a system whose file names ignore letter case:
-// when path does not name a file as written, the folder's entry that
-// matches it ignoring case is taken.
+// The folder's entry that matches path's last part ignoring letter case:
+// the model names come from a system whose file names ignore it.
 static FILE *OpenIgnoringCase(const std::string &path) {
-  if (FILE *f = std::fopen(path.c_str(), "rb")) return f;
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string leaf = path.substr(folder.size());
@@ -413,18 +411,21 @@ static FILE *OpenIgnoringCase(const std::string &path) {
   return f;
 }
 
-// Opens the first of ModelFolders()/name that is a regular file.
+// Opens the first of ModelFolders()/name that is a regular file: the name
+// as written in every folder first, then ignoring letter case.
 static FILE *OpenModel(const char *name, long *size) {
-  for (const std::string &folder : ModelFolders()) {
-    FILE *f = OpenIgnoringCase(folder + name);
-    if (!f) continue;
-    struct stat st;
-    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
-      *size = long(st.st_size);
-      return f;
+  for (int pass = 0; pass < 2; pass++)
+    for (const std::string &folder : ModelFolders()) {
+      const std::string path = folder + name;
+      FILE *f = pass == 0 ? std::fopen(path.c_str(), "rb") : OpenIgnoringCase(path);
+      if (!f) continue;
+      struct stat st;
+      if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+        *size = long(st.st_size);
+        return f;
+      }
+      std::fclose(f);
     }
-    std::fclose(f);
-  }
   return nullptr;
 }
 

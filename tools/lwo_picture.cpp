@@ -62,34 +62,47 @@ void DrawModelPicture(const entity_t &e, LwoView view, int w, int h, RasterSurfa
   // The game's 45-degree field across the picture's width, square pixels.
   const float zoom = float(w) / 2 / std::tan(3.14159265f / 8);
 
+  // Screen position before the picture's offset; the quarter view then
+  // scales and centres the model's outline to fill 90% of the picture.
   std::vector<GrVertex> sv(size_t(e.NumVerts));
+  float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
   for (int i = 0; i < e.NumVerts; i++) {
     const V3 d = Sub(At(e, i), eye);
     GrVertex &v = sv[size_t(i)];
     v = GrVertex{};
     v.z = Dot(d, ahead);
     v.oow = v.ooz = 1 / v.z;
-    v.x = float(std::floor((w / 2.0f + zoom * Dot(d, right) * v.oow) * 16 + 0.5f) / 16);
-    v.y = float(std::floor((h / 2.0f + zoom * Dot(d, up) * v.oow) * 16 + 0.5f) / 16);
+    v.x = zoom * Dot(d, right) * v.oow;
+    v.y = zoom * Dot(d, up) * v.oow;
+    x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+  }
+  float k = 1, mx = 0, my = 0;
+  if (view == LwoView::quarter && x1 > x0 && y1 > y0) {
+    k = 0.9f * std::min(w / (x1 - x0), h / (y1 - y0));
+    mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+  }
+  for (GrVertex &v : sv) {
+    v.x = float(std::floor((w / 2.0f + k * (v.x - mx)) * 16 + 0.5f) / 16);
+    v.y = float(std::floor((h / 2.0f + k * (v.y - my)) * 16 + 0.5f) / 16);
   }
 
   const V3 light = Unit({0.4f, 1.0f, 0.7f});
   for (int t = 0; t < e.NumTris; t++) {
     const faces_t &f = e.Tris[t];
     const SURFS &srf = e.Surfs[f.Surf];
-    float k = 0.6f;  // the game's light on an object no light source reaches
+    float shade = 0.6f;  // the game's light on an object no light source reaches
     if (view == LwoView::quarter) {
       V3 n = {0, 0, 0};  // Newell's normal: follows the winding, outward on a good model
       for (int j = 0; j < f.NumSides; j++) {
         const V3 a = At(e, f.ndx[j]), b = At(e, f.ndx[(j + 1) % f.NumSides]);
         n = {n.x + (a.y - b.y) * (a.z + b.z), n.y + (a.z - b.z) * (a.x + b.x), n.z + (a.x - b.x) * (a.y + b.y)};
       }
-      k = 0.45f + 0.6f * std::max(0.0f, Dot(Unit(n), light));
+      shade = 0.45f + 0.6f * std::max(0.0f, Dot(Unit(n), light));
     }
     auto paint = [&](GrVertex &v) {
-      v.r = std::min(255.0f, srf.r * k);
-      v.g = std::min(255.0f, srf.g * k);
-      v.b = std::min(255.0f, srf.b * k);
+      v.r = std::min(255.0f, srf.r * shade);
+      v.g = std::min(255.0f, srf.g * shade);
+      v.b = std::min(255.0f, srf.b * shade);
       v.a = srf.a;
     };
     GrVertex &a = sv[size_t(f.ndx[0])];

@@ -14,8 +14,8 @@ sed -n '/^end 2$/,/^end 3$/p' "$WORK/dump" | sed 1d >"$WORK/d3"
 check "eleven entities, then the camera" "11 camera" \
   "$(grep -c '^entity ' "$WORK/d0") $(sed -n 12p "$WORK/d0" | cut -d' ' -f1)"
 check "player ship" \
-  "entity 1 movetype=1 flag=5 useinput=0 x=1024.000 y=300.000 z=1192.000 yaw=0.000 pitch=0.000 roll=0.000 dx=0.000 dy=0.000 dz=0.000 locid=0 light=0 enemy=- owner=- die=0 thinktime=0.000" \
-  "$(sed -n 1p "$WORK/d0" | cut -d' ' -f1,2,4-)"
+  "entity 1 mainship.lwo movetype=1 flag=5 useinput=0 x=1024.000 y=300.000 z=1192.000 yaw=0.000 pitch=0.000 roll=0.000 dx=0.000 dy=0.000 dz=0.000 locid=0 light=0 enemy=- owner=- die=0 thinktime=0.000" \
+  "$(sed -n 1p "$WORK/d0")"
 check "camera" \
   "camera flag=2 x=1024.000 y=300.000 z=1024.000 yaw=0.000 pitch=0.000 dyaw=0.000 dpitch=0.000 next=1 prev=1" \
   "$(sed -n 12p "$WORK/d0")"
@@ -43,6 +43,28 @@ bad=$(awk '/^entity / {
 check "patches after the third frame" "" "$bad"
 check "the third frame's dump is whole" "11 end 3" \
   "$(grep -c '^entity ' "$WORK/d3") $(tail -n 1 "$WORK/d3")"
+
+# Models by list position: the player's ship, then ship and tank pairs.
+check "models" \
+  "mainship.lwo enemy1.lwo tank.lwo enemy1.lwo tank.lwo enemy1.lwo tank.lwo enemy1.lwo tank.lwo enemy1.lwo tank.lwo" \
+  "$(grep '^entity ' "$WORK/d0" | cut -d' ' -f3 | tr '\n' ' ' | sed 's/ $//')"
+
+# The second frame's picture: the player's ship seen from behind in the
+# middle, in its surface colours (orange exhausts, a red fin, blue wings on
+# both sides of the centre line) over the landscape.
+"$RUN" --frames 2 --seed 7 --capture "$WORK/cap" >/dev/null || fail "capture run"
+counts=$(convert "$WORK/cap/frame-000001.png" -crop 160x160+240+160 +repage txt:- | awk -F'[(),]' '
+  NR > 1 { x = $1 + 0; r = $3; g = $4; b = $5
+    if (r > 120 && b < 70 && r - b > 80 && g > 60 && g < 140) orange++
+    if (r > 100 && g < 60 && b < 60) red++
+    if (b > 90 && b - r > 50) { if (x < 80) left++; else right++ } }
+  END { print (orange >= 40) + 0, (red >= 10) + 0, (left >= 30) + 0, (right >= 30) + 0 }')
+check "the ship in the middle: exhausts, fin, left wing, right wing" "1 1 1 1" "$counts"
+rm -rf "$WORK/none" && "$RUN" --frames 2 --seed 7 --camera 1024,300,1024,16384,0 --capture "$WORK/none" >/dev/null
+counts=$(convert "$WORK/none/frame-000001.png" -crop 160x160+240+160 +repage txt:- | awk -F'[(),]' '
+  NR > 1 { r = $3; g = $4; b = $5; if (r > 120 && b < 70 && r - b > 80 && g > 60 && g < 140) n++ }
+  END { print n + 0 }')
+check "looking away, no exhaust colour in the middle" 0 "$counts"
 
 "$RUN" --frames 1 --dump x >/dev/null 2>&1
 check "a bad frame number is refused" 2 $?

@@ -2,34 +2,9 @@
 # by real X key events (XTest, through xdotool). $3 is the xclose helper.
 . "$(dirname "$0")/lib.sh"
 XCLOSE=$3
-for tool in Xvfb xdotool import convert; do
-  command -v $tool >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
+XVFB_SCREEN=1920x1080
+. "$(dirname "$0")/xsession.sh"
 
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
-# Auto-repeat starts only after 3 s, so that a held Caps Lock toggles once.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -ardelay 3000 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill -9 $pid 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$WORK"' EXIT
-for i in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$WORK/display")"
-unset WAYLAND_DISPLAY
-cd "$(dirname "$SKYVEX")"
-
-# Starts skyvex in the background and waits for both of its windows.
-start() {
-  "$SKYVEX" >"$WORK/out" 2>"$WORK/err" &
-  pid=$!
-  for i in $(seq 100); do
-    console=$(timeout 5 xdotool search --name '^Skyvex$' 2>/dev/null | head -1)
-    display=$(timeout 5 xdotool search --name '^Skyvex display$' 2>/dev/null | head -1)
-    [ -n "$console" ] && [ -n "$display" ] && break
-    sleep 0.1
-  done
-  [ -n "$console" ] && [ -n "$display" ] || fail "the console and display windows appear"
-  sleep 0.5
-  timeout 5 xdotool windowfocus --sync "$console" 2>/dev/null
-}
 # 1. Both windows; the console shows text; Caps Lock, then Q, ends it with 0.
 start
 timeout 20 import -window "$console" "$WORK/console.png"

@@ -4,8 +4,22 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "land_support.h"
+
+// The start-up world makes its entities with new (std::nothrow); this one
+// refuses the allocation numbered refuseAt (counting from 1) while armed.
+static int entityAllocs = 0, refuseAt = 0;
+
+void *operator new(std::size_t n, const std::nothrow_t &) noexcept {
+  if (refuseAt && ++entityAllocs == refuseAt) return nullptr;
+  try {
+    return ::operator new(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 namespace {
 
@@ -99,6 +113,49 @@ TEST_F(World, ElevenEntitiesInListOrderWithTheirRolesAndPairs) {
   EXPECT_EQ(Camera.next, &player);
   EXPECT_EQ(Camera.prev, &player);
   for (entity_t *p : e) EXPECT_NE(p, &Camera);
+}
+
+TEST_F(World, AnEntityThatCannotBeMadeIsLeftOutAndThePairsStayWhole) {
+  std::srand(7);
+  PopulateWorld();
+  float x[11], z[11];
+  int k = 0;
+  for (entity_t *p = Head; p; p = p->next, k++) x[k] = p->x, z[k] = p->z;
+  TearDown();
+
+  // Refused in turn: the player, ship 0, tank 0, ... tank 4.
+  for (int n = 1; n <= 11; n++) {
+    SCOPED_TRACE(n);
+    std::srand(7);
+    entityAllocs = 0, refuseAt = n;
+    PopulateWorld();
+    refuseAt = 0;
+    ASSERT_GE(entityAllocs, n);
+
+    bool shipLost = n > 1 && n % 2 == 0, tankLost = n > 1 && n % 2 == 1;
+    int count = 0, tanks = 0;
+    for (entity_t *p = Head; p; p = p->next, count++) {
+      EXPECT_EQ(p->prev ? p->prev->next : Head, p);
+      // The others keep their places: the random draws go on as before.
+      int was = count < n - 1 ? count : count + 1;
+      EXPECT_EQ(p->x, x[was]);
+      EXPECT_EQ(p->z, z[was]);
+      if (p->Enemy) {
+        EXPECT_EQ(p->Enemy->Enemy, p);
+      }
+      if (p->movetype == 2) tanks++;
+      // Only the partner of the one refused is left without an enemy.
+      bool partner = (shipLost && was == n) || (tankLost && was == n - 2);
+      if (was > 0) {
+        EXPECT_EQ(p->Enemy == nullptr, partner) << "list position " << was + 1;
+      }
+    }
+    EXPECT_EQ(count, 10);
+    EXPECT_EQ(Tail->next, nullptr);
+    EXPECT_EQ(tanks, tankLost ? 4 : 5);
+    EXPECT_EQ(Camera.next, n != 1 ? Head : nullptr);
+    TearDown();
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -14,8 +15,10 @@
 
 #include "backend.h"
 #include "screenshot.h"
+#include "sdl_x11.h"
 #include "wayland_seat.h"
 #include "win.h"
+#include "window_place.h"
 
 namespace {
 
@@ -117,10 +120,67 @@ int virtualKey(const SDL_Keysym &k) {
 
 bool isConsole(Uint32 windowID) { return g_console && SDL_GetWindowID(g_console) == windowID; }
 
+// Fullscreen by hand: without a window manager nothing acts on SDL's
+// request, so the window itself loses its border and covers its screen;
+// g_windowed keeps where it was.
+bool g_manualFullscreen = false;
+SDL_Rect g_windowed;
+
 void toggleFullscreen() {
   if (!g_display) return;
+  if (g_manualFullscreen) {
+    SDL_SetWindowBordered(g_display, SDL_TRUE);
+    SDL_SetWindowSize(g_display, g_windowed.w, g_windowed.h);
+    SDL_SetWindowPosition(g_display, g_windowed.x, g_windowed.y);
+    g_manualFullscreen = false;
+    return;
+  }
   bool full = SDL_GetWindowFlags(g_display) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(g_display, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (full || sdlWindowManagerRunning(g_display)) {
+    SDL_SetWindowFullscreen(g_display, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  SDL_Rect screen;
+  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(g_display), &screen) != 0) return;
+  SDL_GetWindowPosition(g_display, &g_windowed.x, &g_windowed.y);
+  SDL_GetWindowSize(g_display, &g_windowed.w, &g_windowed.h);
+  SDL_SetWindowBordered(g_display, SDL_FALSE);
+  SDL_SetWindowPosition(g_display, screen.x, screen.y);
+  SDL_SetWindowSize(g_display, screen.w, screen.h);
+  g_manualFullscreen = true;
+}
+
+// The console's lines need this many columns: the longest start-up line
+// and the two-column indent, with a little room.
+const int kConsoleColumns = 66;
+const int kConsoleW = 640, kConsoleH = 480;
+const int kPictureW = 640, kPictureH = 480;  // the display's usual picture
+
+// The screen's area for windows (without panels); a common screen size
+// where SDL cannot tell.
+PlaceRect usableBounds(int displayIndex) {
+  SDL_Rect r;
+  if (SDL_GetDisplayUsableBounds(displayIndex, &r) != 0 && SDL_GetDisplayBounds(displayIndex, &r) != 0)
+    r = {0, 0, 1920, 1080};
+  return {r.x, r.y, r.w, r.h};
+}
+
+// Where the display window of a width x height picture opens: beside the
+// console as the console's own place was chosen, measured from where the
+// console actually is (a window manager may have moved it).
+PlaceRect displayPlace(int width, int height) {
+  if (!g_console) return {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height};
+  int x, y, w, h;
+  SDL_GetWindowPosition(g_console, &x, &y);
+  SDL_GetWindowSize(g_console, &w, &h);
+  const PlaceRect screen = usableBounds(SDL_GetWindowDisplayIndex(g_console));
+  const WindowPlaces p = placeWindows(screen, w, h, w, width, height);
+  PlaceRect d = p.display;
+  d.x += x - p.console.x;
+  d.y += y - p.console.y;
+  d.x = std::max(screen.x, std::min(d.x, screen.x + screen.w - d.w));
+  d.y = std::max(screen.y, std::min(d.y, screen.y + screen.h - d.h));
+  return d;
 }
 
 // Alt+S, a system key like Alt+Enter: the game never sees it. The picture
@@ -195,7 +255,9 @@ bool init() {
 }
 
 bool consoleCreate(const char *title) {
-  g_console = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
+  const WindowPlaces p =
+      placeWindows(usableBounds(0), kConsoleW, kConsoleH, kConsoleColumns * g_cell, kPictureW, kPictureH);
+  g_console = SDL_CreateWindow(title, p.console.x, p.console.y, p.console.w, p.console.h,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (!g_console) {
     std::fprintf(stderr, "skyvex: cannot create the console window: %s\n", SDL_GetError());
@@ -329,20 +391,8 @@ bool pollEvent(Event *e) {
 }
 
 bool displayOpen(int width, int height) {
-  int cx = SDL_WINDOWPOS_UNDEFINED, cy = SDL_WINDOWPOS_UNDEFINED;
-  if (g_console) {
-    int x, y, w, h;
-    SDL_GetWindowPosition(g_console, &x, &y);
-    SDL_GetWindowSize(g_console, &w, &h);
-    cx = x + w + 16;
-    cy = y;
-    // Beside the console where it fits, else against the desktop's right edge.
-    SDL_Rect desk;
-    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(g_console), &desk) == 0 &&
-        cx + width > desk.x + desk.w)
-      cx = desk.x + desk.w > width ? desk.x + desk.w - width : desk.x;
-  }
-  g_display = SDL_CreateWindow("Skyvex display", cx, cy, width, height, SDL_WINDOW_RESIZABLE);
+  const PlaceRect place = displayPlace(width, height);
+  g_display = SDL_CreateWindow("Skyvex display", place.x, place.y, place.w, place.h, SDL_WINDOW_RESIZABLE);
   if (!g_display) {
     std::fprintf(stderr, "skyvex: cannot open the display window: %s\n", SDL_GetError());
     return false;

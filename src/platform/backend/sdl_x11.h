@@ -1,0 +1,7 @@
+// The one question the SDL backend asks the X server directly.
+#pragma once
+#include <SDL.h>
+
+// Whether a window manager runs on the window's display. True on anything
+// but X11: a Wayland compositor always manages its windows.
+bool sdlWindowManagerRunning(SDL_Window *window);

@@ -1,0 +1,49 @@
+# A virtual X server of our own for the tests that run the real program,
+# and the helpers that drive it. Source lib.sh first and set XVFB_SCREEN
+# (WIDTHxHEIGHT). A window manager started by the test goes in $wm.
+for tool in Xvfb xdotool xwininfo import convert; do
+  command -v $tool >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+# Xvfb picks a free display number and writes it to fd 3.
+# Auto-repeat starts only after 3 s, so that a held Caps Lock toggles once.
+Xvfb -displayfd 3 -screen 0 ${XVFB_SCREEN}x24 -nolisten tcp -ardelay 3000 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill -9 $pid 2>/dev/null; kill $wm 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$WORK"' EXIT
+for i in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$WORK/display")"
+unset WAYLAND_DISPLAY
+cd "$(dirname "$SKYVEX")"
+
+# Starts skyvex in the background and waits for both of its windows.
+start() {
+  "$SKYVEX" >"$WORK/out" 2>"$WORK/err" &
+  pid=$!
+  for i in $(seq 100); do
+    console=$(timeout 5 xdotool search --name '^Skyvex$' 2>/dev/null | head -1)
+    display=$(timeout 5 xdotool search --name '^Skyvex display$' 2>/dev/null | head -1)
+    [ -n "$console" ] && [ -n "$display" ] && break
+    sleep 0.1
+  done
+  [ -n "$console" ] && [ -n "$display" ] || fail "the console and display windows appear"
+  sleep 0.5
+  timeout 5 xdotool windowfocus --sync "$console" 2>/dev/null
+}
+# Presses and releases a key as a person does, held for a third of a
+# second: a press and release inside one frame's message drain would set
+# and clear the key state before the frame looks at it (on a loaded
+# machine a frame can take a tenth of a second).
+press() {
+  timeout 5 xdotool keydown "$1"
+  sleep 0.3
+  timeout 5 xdotool keyup "$1"
+}
+# Waits up to 10 s for skyvex to end; its exit code goes into $rc.
+wait_end() {
+  for i in $(seq 100); do
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 $pid 2>/dev/null; then kill -9 $pid; wait $pid 2>/dev/null; rc="still running"; return; fi
+  wait $pid; rc=$?
+}

@@ -1,0 +1,117 @@
+# Where the two windows of the real program open on a 1280 x 1024 screen,
+# how the display window keeps the picture's aspect when resized, and
+# Alt+Enter fullscreen on and off: first without a window manager, then
+# under a small one (openbox). SKYVEX_SHOTS, if set, is a folder that gets
+# a picture of the whole screen from each part.
+. "$(dirname "$0")/lib.sh"
+XVFB_SCREEN=1280x1024
+. "$(dirname "$0")/xsession.sh"
+for tool in openbox xprop; do
+  command -v $tool >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+# geom WINDOW: "x y w h" of its client area on the screen.
+geom() {
+  timeout 5 xwininfo -id "$1" |
+    awk '/Absolute upper-left X/{x=$4}/Absolute upper-left Y/{y=$4}/Width:/{w=$2}/Height:/{h=$2}END{print x, y, w, h}'
+}
+# frame WINDOW: "left right top bottom" of the window manager's frame.
+frame() {
+  timeout 5 xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,
+}
+# Waits up to 5 s for WINDOW's geometry to become WANT; then checks it.
+expect_geom() {  # expect_geom DESCRIPTION WINDOW WANT
+  for i in $(seq 50); do [ "$(geom "$2")" = "$3" ] && break; sleep 0.1; done
+  check "$1" "$3" "$(geom "$2")"
+}
+# The same for the size alone, "w h".
+expect_size() {  # expect_size DESCRIPTION WINDOW WANT
+  for i in $(seq 50); do [ "$(geom "$2" | cut -d' ' -f3-)" = "$3" ] && break; sleep 0.1; done
+  check "$1" "$3" "$(geom "$2" | cut -d' ' -f3-)"
+}
+alt_enter() {
+  timeout 5 xdotool keydown alt keydown Return
+  sleep 0.3
+  timeout 5 xdotool keyup Return keyup alt
+}
+# shot WINDOW NAME: a picture of the window in $WORK/NAME.png.
+shot() { timeout 20 import -window "$1" "$WORK/$2.png"; }
+# gray WHAT NAME WxH+X+Y: the darkest (minima) or lightest (maxima) gray in
+# that part of $WORK/NAME.png, 0 to 1.
+gray() { convert "$WORK/$2.png" -crop "$3" +repage -colorspace Gray -format "%[fx:$1]" info:; }
+# The number of pixels that are not black along a row or column.
+lit_along() {  # lit_along NAME WxH+X+Y
+  convert "$WORK/$1.png" -crop "$2" +repage -colorspace Gray txt:- | grep -vc -e '^#' -e 'gray(0)'
+}
+screen_shot() { [ -n "$SKYVEX_SHOTS" ] && timeout 20 import -window root "$SKYVEX_SHOTS/$1.png"; }
+quit() {
+  press k  # before Caps Lock any key ends it
+  wait_end
+  check "$1: the program ends with 0" 0 "$rc"
+}
+
+# 1. No window manager: side by side within the screen, the console's
+# lines whole; Alt+Enter covers the screen and gives the old place back.
+start
+read cx cy cw ch <<<"$(geom "$console")"
+read dx dy dw dh <<<"$(geom "$display")"
+echo "console $cx $cy $cw x $ch, display $dx $dy $dw x $dh"
+[ "$cx" -ge 0 ] && [ "$cy" -ge 0 ] && [ $((dx + dw)) -le 1280 ] && [ $((cy + ch)) -le 1024 ] &&
+  [ $((dy + dh)) -le 1024 ] || fail "both windows lie within the screen"
+[ $((cx + cw)) -le "$dx" ] || fail "the console ends left of the display ($((cx + cw)) > $dx)"
+check "display window size" "640 480" "$dw $dh"
+shot "$console" console
+check "no console line reaches the right edge" 1 "$(gray minima console 24x${ch}+$((cw - 24))+0)"
+awk "BEGIN { exit !($(gray minima console ${cw}x${ch}+0+0) < 0.3) }" || fail "the console shows its lines"
+screen_shot no-window-manager
+alt_enter
+expect_geom "Alt+Enter without a window manager fills the screen" "$display" "0 0 1280 1024"
+alt_enter
+expect_geom "a second Alt+Enter gives the old place back" "$display" "$dx $dy 640 480"
+quit "no window manager"
+
+# 2. Under openbox: the frames side by side too; a resized display shows
+# the picture letterboxed; Alt+Enter fullscreen and back to the old size.
+openbox >"$WORK/openbox.log" 2>&1 &
+wm=$!
+for i in $(seq 50); do
+  timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+start
+read cx cy cw ch <<<"$(geom "$console")"
+read dx dy dw dh <<<"$(geom "$display")"
+read cl cr ct cb <<<"$(frame "$console")"
+read dl dr dt db <<<"$(frame "$display")"
+echo "console $cx $cy $cw x $ch frame $cl $cr $ct $cb, display $dx $dy $dw x $dh frame $dl $dr $dt $db"
+[ -n "$ct" ] && [ "$ct" -gt 0 ] || fail "openbox frames the windows"
+[ $((cx - cl)) -ge 0 ] && [ $((cy - ct)) -ge 0 ] && [ $((dx + dw + dr)) -le 1280 ] &&
+  [ $((dy + dh + db)) -le 1024 ] || fail "both frames lie within the screen"
+[ $((cx + cw + cr)) -le $((dx - dl)) ] || fail "the console's frame ends left of the display's"
+check "display window size under openbox" "640 480" "$dw $dh"
+shot "$console" console-wm
+check "no console line reaches the right edge under openbox" 1 "$(gray minima console-wm 24x${ch}+$((cw - 24))+0)"
+screen_shot openbox
+
+# Resized to 1000 x 500: the 4:3 picture is 667 wide, black bands beside it.
+timeout 5 xdotool windowsize "$display" 1000 500
+expect_size "the display takes the new size" "$display" "1000 500"
+sleep 0.5
+shot "$display" wide
+check "black band left of the picture" 0 "$(gray maxima wide 160x500+0+0)"
+check "black band right of the picture" 0 "$(gray maxima wide 160x500+840+0)"
+lit=$(lit_along wide 1000x1+0+250)
+[ "$lit" -ge 665 ] && [ "$lit" -le 669 ] || fail "the picture is 667 wide at 500 high (got $lit)"
+read dx dy dw dh <<<"$(geom "$display")"
+
+alt_enter
+expect_geom "Alt+Enter under openbox fills the screen" "$display" "0 0 1280 1024"
+sleep 0.5
+shot "$display" full
+lit=$(lit_along full 1x1024+640+0)
+[ "$lit" -ge 958 ] && [ "$lit" -le 962 ] || fail "the picture is 960 high at 1280 wide (got $lit)"
+alt_enter
+expect_geom "a second Alt+Enter under openbox restores the size" "$display" "$dx $dy 1000 500"
+quit "openbox"
+
+finish
