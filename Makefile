@@ -66,6 +66,7 @@ bench: deps-bench
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
 	cd $(BUILD_BENCH) && ./bench/skyvex_bench
 	cd $(BUILD_BENCH) && ./bench/skyvex_lwo_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	cd $(BUILD_BENCH) && ./bench/skyvex_screenshot_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 deps-run:
 	@./tools/need-packages $(RUN_PKGS)
