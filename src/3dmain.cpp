@@ -311,7 +311,7 @@ void RenderPass(void) {
       Self->render(rotc);
       rthing++;
     }
-    // The hit pass comes with the collision code.
+    HitPass(Self);
     Self = Self->next;
   }
 }

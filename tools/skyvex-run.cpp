@@ -3,7 +3,10 @@
 // stable interface.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <chrono>
 #include <functional>
 #include <cstdio>
 #include <cstdlib>
@@ -46,12 +49,43 @@ static int listIndex(const entity_t *e) { return ListPosition(e) - 1; }
 
 using runner_args::usage;
 
+// --timing: the real time of every loop iteration, from the top of one to
+// the top of the next (the last one ends at exit), reported at exit.
+namespace frame_timing {
+
+using Clock = std::chrono::steady_clock;
+std::vector<double> ms;
+Clock::time_point last;
+bool started = false;
+
+void Tick() {
+  Clock::time_point now = Clock::now();
+  if (started) ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+  last = now;
+  started = true;
+}
+
+void Report() {
+  Tick();
+  if (ms.empty()) return;
+  std::vector<double> v = ms;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  double p99 = v[size_t(std::ceil(0.99 * double(n))) - 1];
+  std::fprintf(stderr, "timing frames=%zu median_ms=%.4f p99_ms=%.4f fps=%.1f\n", n, median, p99,
+               1000.0 / median);
+}
+
+}  // namespace frame_timing
+
 // Runner state the options fill in besides the backend's configuration.
 struct RunnerState {
   std::string line;
-  bool trace = false, haveCamera = false;
+  bool trace = false, haveCamera = false, timing = false;
   float cam[5] = {};
   std::vector<int> dumps;  // frames after whose passes the world is printed
+  int dumpEvery = 0;       // and every this many frames (0: none)
 };
 
 // One option: its name, the form of its value ("" when it takes none), a
@@ -129,8 +163,16 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
        "after frame F's passes (0: right after start-up) print every entity and the\n"
        "camera on standard output, closed by \"end F\"; repeatable",
        [&](const std::string &v) { st.dumps.push_back(frame(v)); }},
+      {"--dump-every", "K", "print the world as --dump does after every K-th frame, from 0",
+       [&](const std::string &v) {
+         st.dumpEvery = int(integer(v, 1, kMaxFrame, "the dump interval"));
+       }},
       {"--trace", "", "one line of loop state per frame on standard error",
        [&](const std::string &) { st.trace = true; }},
+      {"--timing", "",
+       "at exit, one line on standard error: the loop's real milliseconds per frame\n"
+       "(median, 99th percentile) and the frames per second of the median",
+       [&](const std::string &) { st.timing = true; }},
   };
 }
 
@@ -179,12 +221,23 @@ int main(int argc, char **argv) {
     if (i + 1 >= argc) usage("missing value for", name);
     found->apply(argv[++i]);
   }
-  const bool trace = st.trace, haveCamera = st.haveCamera;
+  // A dump after the last frame would never be printed.
+  for (int d : st.dumps)
+    if (cfg.frames >= 0 && d > cfg.frames)
+      usage("--dump frame " + std::to_string(d) + " comes after the last frame",
+            std::to_string(cfg.frames));
+  const bool trace = st.trace, haveCamera = st.haveCamera, timing = st.timing;
+  if (timing) std::atexit(frame_timing::Report);
   float cam[5];
   for (int i = 0; i < 5; i++) cam[i] = st.cam[i];
   std::string line = st.line;
   const std::vector<int> dumps = st.dumps;
-  auto dumpAt = [dumps](int f) {
+  const int dumpEvery = st.dumpEvery;
+  auto dumpAt = [dumps, dumpEvery](int f) {
+    if (dumpEvery > 0 && f % dumpEvery == 0) {
+      DumpWorld(f);
+      return;
+    }
     for (int d : dumps)
       if (d == f) {
         DumpWorld(f);
@@ -193,6 +246,7 @@ int main(int argc, char **argv) {
   };
 
   cfg.onFrame = [=](int f) {
+    if (timing) frame_timing::Tick();
     if (f == 0 && haveCamera) {
       Camera.x = Camx = cam[0];
       Camera.y = Camy = cam[1];

@@ -96,19 +96,27 @@ screen_shot openbox
 # Resized to 1000 x 500: the 4:3 picture is 667 wide, black bands beside it.
 timeout 5 xdotool windowsize "$display" 1000 500
 expect_size "the display takes the new size" "$display" "1000 500"
-sleep 0.5
-shot "$display" wide
-check "black band left of the picture" 0 "$(gray maxima wide 160x500+0+0)"
-check "black band right of the picture" 0 "$(gray maxima wide 160x500+840+0)"
-lit=$(lit_along wide 1000x1+0+250)
+# (A loaded machine may take a while to draw at the new size: a few tries.)
+for i in $(seq 10); do
+  sleep 0.3
+  shot "$display" wide
+  left=$(gray maxima wide 160x500+0+0) right=$(gray maxima wide 160x500+840+0)
+  lit=$(lit_along wide 1000x1+0+250)
+  [ "$left" = 0 ] && [ "$right" = 0 ] && [ "$lit" -ge 665 ] && [ "$lit" -le 669 ] && break
+done
+check "black band left of the picture" 0 "$left"
+check "black band right of the picture" 0 "$right"
 [ "$lit" -ge 665 ] && [ "$lit" -le 669 ] || fail "the picture is 667 wide at 500 high (got $lit)"
 read dx dy dw dh <<<"$(geom "$display")"
 
 alt_enter
 expect_geom "Alt+Enter under openbox fills the screen" "$display" "0 0 1280 1024"
-sleep 0.5
-shot "$display" full
-lit=$(lit_along full 1x1024+640+0)
+for i in $(seq 10); do
+  sleep 0.3
+  shot "$display" full
+  lit=$(lit_along full 1x1024+640+0)
+  [ "$lit" -ge 958 ] && [ "$lit" -le 962 ] && break
+done
 [ "$lit" -ge 958 ] && [ "$lit" -le 962 ] || fail "the picture is 960 high at 1280 wide (got $lit)"
 alt_enter
 expect_geom "a second Alt+Enter under openbox restores the size" "$display" "$dx $dy 1000 500"
