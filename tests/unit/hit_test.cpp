@@ -4,20 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "nothrow_refusal.h"
 #include "world_support.h"
-
-// While set, allocations that are allowed to fail (the program's
-// new (std::nothrow)) fail; everything else allocates as usual.
-static bool g_failNothrow = false;
-
-void *operator new(std::size_t n, const std::nothrow_t &) noexcept {
-  if (g_failNothrow) return nullptr;
-  try {
-    return ::operator new(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
 
 namespace {
 
@@ -25,7 +13,7 @@ using worldtest::World;
 
 struct Hits : World {
   void TearDown() override {
-    g_failNothrow = false;
+    nothrow_refusal::refuseAll = false;
     World::TearDown();
   }
   // A shot of owner at (x, y, z), as the weapons make it.
@@ -252,11 +240,11 @@ TEST_F(Hits, RenderPassRunsTheHitPass) {
 TEST_F(Hits, FailedAllocationsLeaveTheListIntact) {
   // Shots: the console says so, and nothing is linked in.
   entity_t *ship = Add(1, 5, 12000, 550, 12000);
-  g_failNothrow = true;
+  nothrow_refusal::refuseAll = true;
   FireSingle(ship, 200, 0.4);
   const float p1[3] = {1, 2, 3}, p2[3] = {4, 5, 6};
   FireTwin(ship, p1, p2, 0, 0);
-  g_failNothrow = false;
+  nothrow_refusal::refuseAll = false;
   EXPECT_TRUE(Printed("WTF!?"));
   EXPECT_EQ(Count(), 1);
   EXPECT_EQ(Tail, ship);
@@ -269,9 +257,9 @@ TEST_F(Hits, FailedAllocationsLeaveTheListIntact) {
   entity_t *shot = Shot(tank, 12000, 550, 12005);
   Camera.next = ship;
   Camera.prev = nullptr;
-  g_failNothrow = true;
+  nothrow_refusal::refuseAll = true;
   HitPass(shot);
-  g_failNothrow = false;
+  nothrow_refusal::refuseAll = false;
   EXPECT_TRUE(Printed("Crap!"));
   EXPECT_EQ(Count(), 3);
   EXPECT_EQ(Tail, shot);
@@ -281,9 +269,9 @@ TEST_F(Hits, FailedAllocationsLeaveTheListIntact) {
 
   // A ram without pieces likewise.
   entity_t *other = Add(1, 5, ship->x + 3, ship->y, ship->z);
-  g_failNothrow = true;
+  nothrow_refusal::refuseAll = true;
   HitPass(ship);
-  g_failNothrow = false;
+  nothrow_refusal::refuseAll = false;
   EXPECT_EQ(Count(), 4);
   EXPECT_EQ(Tail, other);
   EXPECT_EQ(Camera.next, ship);
