@@ -16,6 +16,7 @@
 
 #include "3dmain.h"
 #include "backend/headless.h"
+#include "resolution.h"
 #include "runner_args.h"
 #include "winstuff.h"
 #include "world_dump.h"
@@ -157,6 +158,45 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
        }},
       {"--no-board", "", "behave as if no rasteriser board were present",
        [&](const std::string &) { cfg.noBoard = true; }},
+      {"--mouse", "F:DX,DY",
+       "the mouse moves by DX, DY before frame F's messages: one motion event per\n"
+       "non-zero axis, X first (repeatable; in order)",
+       [&](const std::string &v) {
+         std::string when, move, dx, dy;
+         split(v, ':', &when, &move, "F:DX,DY");
+         split(move, ',', &dx, &dy, "F:DX,DY");
+         int f = frame(when);
+         int x = int(integer(dx, -1000000, 1000000, "the X movement"));
+         int y = int(integer(dy, -1000000, 1000000, "the Y movement"));
+         if (x) cfg.input.push_back({f, {bk::EV_MOUSEMOTION, 0, 0, x, 0}});
+         if (y) cfg.input.push_back({f, {bk::EV_MOUSEMOTION, 0, 0, 0, y}});
+       }},
+      {"--focus", "F:0|1", "the program loses (0) or gains (1) the focus before frame F's messages",
+       [&](const std::string &v) {
+         std::string when, on;
+         split(v, ':', &when, &on, "F:0|1");
+         int f = frame(when), gained = int(integer(on, 0, 1, "the focus (0 or 1)"));
+         cfg.input.push_back({f, {bk::EV_FOCUS, 0, 0, gained, 0}});
+       }},
+      {"--joy", "F:X,Y,Z,BUTTONS",
+       "joystick 0 is connected from frame F with axes X, Y, Z (0..65535) and the\n"
+       "buttons whose bits BUTTONS (0..15) sets, bit 0 being button 1",
+       [&](const std::string &v) {
+         const char *form = "F:X,Y,Z,BUTTONS";
+         std::string when, x, y, z, b, rest;
+         split(v, ':', &when, &rest, form);
+         split(rest, ',', &x, &rest, form);
+         split(rest, ',', &y, &rest, form);
+         split(rest, ',', &z, &b, form);
+         cfg.joy.push_back({frame(when), true, int(integer(x, 0, 65535, "the X axis")),
+                            int(integer(y, 0, 65535, "the Y axis")),
+                            int(integer(z, 0, 65535, "the Z axis")),
+                            unsigned(integer(b, 0, 15, "the buttons"))});
+       }},
+      {"--unplug", "F", "joystick 0 is unplugged before frame F",
+       [&](const std::string &v) { cfg.joy.push_back({frame(v), false, 0, 0, 0, 0}); }},
+      {"--no-joystick", "", "no joystick support at all",
+       [&](const std::string &) { cfg.joySupport = false; }},
       {"--args", "\"LINE\"", "the command line handed to the program",
        [&](const std::string &v) { st.line = v; }},
       {"--dump", "F",
@@ -173,6 +213,16 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
        "at exit, one line on standard error: the loop's real milliseconds per frame\n"
        "(median, 99th percentile) and the frames per second of the median",
        [&](const std::string &) { st.timing = true; }},
+      {"--threads", "N", "draw with N threads (1..64; default SKYVEX_THREADS, else the machine's)",
+       [&](const std::string &v) { grSetThreads(int(integer(v, 1, kGrMaxThreads, "the thread count"))); }},
+      {"--resolution", "WxH",
+       "draw a W x H picture (16..8192 each) of the 640 x 480 screen; captures are that size\n"
+       "(default SKYVEX_RESOLUTION, else 640x480)",
+       [&](const std::string &v) {
+         int w = 0, h = 0;
+         if (!parseResolution(v.c_str(), &w, &h) || w == 0) usage("expected WxH, 16..8192 each", v);
+         grSetResolution(w, h);
+       }},
   };
 }
 
