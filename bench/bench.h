@@ -34,6 +34,9 @@ std::vector<Stream> makeStreams();
 bool llvmpipeOpen(std::string *renderer, std::string *why);
 // Puts a stream's vertices into a GL buffer; returns its handle.
 unsigned llvmpipeLoad(const Stream &s);
+// Draws into a width x height buffer from now on (the vertices stay as
+// loaded: they are in normalised coordinates).
+void llvmpipeSize(int width, int height);
 // Clears colour and depth and waits until that is done.
 void llvmpipeClear();
 // Draws a loaded stream and waits until it is finished.

@@ -56,6 +56,16 @@ bool llvmpipeOpen(std::string *renderer, std::string *why) {
   return true;
 }
 
+void llvmpipeSize(int width, int height) {
+  static int w = 640, h = 480;
+  if (w == width && h == height) return;
+  g_buffer.assign(size_t(width) * size_t(height), 0);
+  OSMesaMakeCurrent(g_ctx, g_buffer.data(), GL_UNSIGNED_BYTE, width, height);
+  glViewport(0, 0, width, height);
+  w = width;
+  h = height;
+}
+
 unsigned llvmpipeLoad(const Stream &s) {
   // Screen pixels to normalised coordinates (origin lower left in both);
   // depth 1 - 2/w orders as w does, fog coordinate w.

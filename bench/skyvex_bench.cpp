@@ -1,11 +1,15 @@
 // skyvex_bench: our rasteriser against Mesa's llvmpipe on the same three
 // triangle streams (see bench.h), with depth, fog and blending on.
 //
-// The parent process times our pipeline on one core, then runs itself
-// twice as a child that times llvmpipe: once with llvmpipe's default
-// thread count and once with LP_NUM_THREADS=1 (llvmpipe reads it when it
-// starts, hence a process each). The output ends with one line per
-// benchmark:
+// The cases: small, fill and terrain with ours on one thread; small-mt
+// and fill-mt, the same streams with ours on all the machine's threads;
+// terrain-4k, the terrain stream drawn into a 3840 x 2160 picture, ours
+// on all threads. The parent process times ours, then runs itself twice
+// as a child that times llvmpipe: once with llvmpipe's default thread
+// count and once with LP_NUM_THREADS=1 (llvmpipe reads it when it starts,
+// hence a process each); llvmpipe draws each case at its picture size
+// (the -mt cases are its small and fill again). The output ends with one
+// line per case:
 //   BENCH <name> unit=<Mtri/s or Mpix/s> ours=<median> llvmpipe_all=<median> llvmpipe_1=<median>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -26,6 +30,43 @@ std::vector<Stream> &streams() {
   return s;
 }
 
+// A stream drawn at a picture size, ours on one thread or on all.
+struct Case {
+  std::string name;
+  const Stream *stream;
+  bool allThreads;
+  int width, height;
+  std::string llvmpipeName;  // the llvmpipe run it is compared with
+};
+
+std::vector<Case> &cases() {
+  static std::vector<Case> c;
+  if (c.empty()) {
+    for (const Stream &s : streams()) c.push_back({s.name, &s, false, 640, 480, s.name});
+    for (const Stream &s : streams()) {
+      if (s.name == "small" || s.name == "fill") c.push_back({s.name + "-mt", &s, true, 640, 480, s.name});
+      if (s.name == "terrain") c.push_back({"terrain-4k", &s, true, 3840, 2160, "terrain-4k"});
+    }
+  }
+  return c;
+}
+
+// The device as the program opens it (InitGlide's states, its fog
+// colour), at the case's picture size and thread count.
+bool oursDevice(const Case &c) {
+  static int openW = 0, openH = 0;
+  grSetThreads(c.allThreads ? 0 : 1);
+  if (VoodooRunning && openW == c.width && openH == c.height) return true;
+  if (VoodooRunning) grGlideShutdown();
+  VoodooRunning = 0;
+  grSetResolution(c.width, c.height);
+  screenRes = GR_RESOLUTION_640x480;
+  InitGlide();
+  openW = c.width;
+  openH = c.height;
+  return VoodooRunning != 0;
+}
+
 void setCounters(benchmark::State &state, const Stream &s) {
   const double frames = double(state.iterations());
   state.counters["Mtri/s"] = benchmark::Counter(frames * double(s.triangles()) * 1e-6, benchmark::Counter::kIsRate);
@@ -33,8 +74,14 @@ void setCounters(benchmark::State &state, const Stream &s) {
 }
 
 // One iteration is one frame: the clear (not timed), then the stream
-// through the API calls the program uses.
-void oursFrame(benchmark::State &state, const Stream *s) {
+// through the API calls the program uses, and grSstIdle, which returns
+// when every triangle is drawn.
+void oursFrame(benchmark::State &state, const Case *c) {
+  if (!oursDevice(*c)) {
+    state.SkipWithError("the rasteriser could not be opened");
+    return;
+  }
+  const Stream *s = c->stream;
   const GrVertex *v = s->verts.data();
   const size_t n = s->verts.size();
   for (auto _ : state) {
@@ -45,12 +92,14 @@ void oursFrame(benchmark::State &state, const Stream *s) {
       for (size_t i = 0; i < n; i += 3) guDrawTriangleWithClip(&v[i], &v[i + 1], &v[i + 2]);
     else
       for (size_t i = 0; i < n; i += 3) grDrawTriangle(&v[i], &v[i + 1], &v[i + 2]);
+    grSstIdle();
     benchmark::ClobberMemory();
   }
   setCounters(state, *s);
 }
 
-void llvmpipeFrame(benchmark::State &state, const Stream *s, unsigned handle) {
+void llvmpipeFrame(benchmark::State &state, const Stream *s, unsigned handle, int width, int height) {
+  llvmpipeSize(width, height);
   for (auto _ : state) {
     state.PauseTiming();
     llvmpipeClear();
@@ -61,16 +110,18 @@ void llvmpipeFrame(benchmark::State &state, const Stream *s, unsigned handle) {
 }
 
 // Prints as the console reporter does and keeps each benchmark's median
-// of its unit.
+// of its unit, by the name after "ours/" or "llvmpipe/".
 struct MedianReporter : benchmark::ConsoleReporter {
   std::map<std::string, double> medians;
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &r : runs) {
       if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
-      for (const Stream &s : streams())
-        if (r.run_name.function_name.find("/" + s.name) != std::string::npos) {
-          auto c = r.counters.find(s.unit);
-          if (c != r.counters.end()) medians[s.name] = c->second.value;
+      const std::string &f = r.run_name.function_name;
+      const std::string name = f.substr(f.find('/') + 1);
+      for (const Case &c : cases())
+        if (c.name == name) {
+          auto k = r.counters.find(c.stream->unit);
+          if (k != r.counters.end()) medians[name] = k->second.value;
         }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -78,8 +129,8 @@ struct MedianReporter : benchmark::ConsoleReporter {
 };
 
 void registerOurs() {
-  for (const Stream &s : streams())
-    benchmark::RegisterBenchmark(("ours/" + s.name).c_str(), oursFrame, &s)->UseRealTime()->Unit(benchmark::kMillisecond);
+  for (const Case &c : cases())
+    benchmark::RegisterBenchmark(("ours/" + c.name).c_str(), oursFrame, &c)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 int runLlvmpipeChild(int argc, char **argv) {
@@ -90,10 +141,12 @@ int runLlvmpipeChild(int argc, char **argv) {
   }
   const char *threads = std::getenv("LP_NUM_THREADS");
   std::printf("renderer: %s, LP_NUM_THREADS=%s\n", renderer.c_str(), threads ? threads : "(default)");
-  for (const Stream &s : streams())
-    benchmark::RegisterBenchmark(("llvmpipe/" + s.name).c_str(), llvmpipeFrame, &s, llvmpipeLoad(s))
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
+  for (const Case &c : cases())
+    if (c.llvmpipeName == c.name)
+      benchmark::RegisterBenchmark(("llvmpipe/" + c.name).c_str(), llvmpipeFrame, c.stream, llvmpipeLoad(*c.stream),
+                                   c.width, c.height)
+          ->UseRealTime()
+          ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   MedianReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
@@ -141,13 +194,12 @@ int main(int argc, char **argv) {
   for (int i = 1; i < argc; i++) args.push_back(argv[i]);
   int n = int(args.size());
 
-  // The device as the program opens it: InitGlide's states, its fog colour.
-  screenRes = GR_RESOLUTION_640x480;
-  InitGlide();
-  if (!VoodooRunning) {
+  if (!oursDevice(cases()[0])) {
     std::fprintf(stderr, "skyvex_bench: the rasteriser could not be opened\n");
     return 1;
   }
+  grSetThreads(0);
+  std::printf("ours: %d threads for the -mt and -4k cases\n", grThreads());
   std::printf("streams:");
   for (const Stream &s : streams()) std::printf(" %s %zu triangles %ld pixels;", s.name.c_str(), s.triangles(), s.pixels);
   std::printf("\n");
@@ -163,15 +215,15 @@ int main(int argc, char **argv) {
   std::map<std::string, double> one = llvmpipeChild("1", n, args.data());
 
   auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-  std::printf("\n%-8s %-7s %10s %14s %12s %10s %8s\n", "bench", "unit", "ours", "llvmpipe_all", "llvmpipe_1",
+  std::printf("\n%-11s %-7s %10s %14s %12s %10s %8s\n", "bench", "unit", "ours", "llvmpipe_all", "llvmpipe_1",
               "ours/all", "ours/1");
-  for (const Stream &s : streams()) {
-    double o = ours.medians[s.name], a = all[s.name], b = one[s.name];
-    std::printf("%-8s %-7s %10.2f %14.2f %12.2f %9.2fx %7.2fx\n", s.name.c_str(), s.unit.c_str(), o, a, b,
+  for (const Case &c : cases()) {
+    double o = ours.medians[c.name], a = all[c.llvmpipeName], b = one[c.llvmpipeName];
+    std::printf("%-11s %-7s %10.2f %14.2f %12.2f %9.2fx %7.2fx\n", c.name.c_str(), c.stream->unit.c_str(), o, a, b,
                 ratio(o, a), ratio(o, b));
   }
-  for (const Stream &s : streams())
-    std::printf("BENCH %s unit=%s ours=%.2f llvmpipe_all=%.2f llvmpipe_1=%.2f\n", s.name.c_str(), s.unit.c_str(),
-                ours.medians[s.name], all[s.name], one[s.name]);
+  for (const Case &c : cases())
+    std::printf("BENCH %s unit=%s ours=%.2f llvmpipe_all=%.2f llvmpipe_1=%.2f\n", c.name.c_str(),
+                c.stream->unit.c_str(), ours.medians[c.name], all[c.llvmpipeName], one[c.llvmpipeName]);
   return 0;
 }

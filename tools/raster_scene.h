@@ -25,12 +25,10 @@ inline RasterStates rasterSceneStates() {
   return st;
 }
 
-// Draws the scene into a 640 x 480 surface.
-inline void drawRasterScene(RasterSurface &s) {
-  RasterPipeline p;
-  rasterCompile(p, rasterSceneStates());
-  s.resize(640, 480);
-  rasterClear(s, 0x202040, 0, 0xFFFF);
+// Hands the scene's triangles, in drawing order, to tri(a, b, c): screen
+// coordinates of a 640 x 480 screen, over a clear to 0x202040.
+template <typename Tri>
+inline void rasterSceneTriangles(Tri tri) {
   // A point in camera space (X right, Y up, Z ahead) projected as the
   // program does: 1/16-pixel snapped screen position, oow = 1/Z.
   auto vert = [](double X, double Y, double Z, float r, float g, float b, float a) {
@@ -57,8 +55,8 @@ inline void drawRasterScene(RasterSurface &s) {
       GrVertex b = vert(x1, -30, z0, 90 * k, 180 * k, 60 * k, 255);
       GrVertex c = vert(x2, -30, z1, 60 * k, 140 * k, 90 * k, 255);
       GrVertex d = vert(x3, -30, z1, 80 * k, 170 * k, 80 * k, 255);
-      rasterTriangle(s, p, a, b, c);
-      rasterTriangle(s, p, a, c, d);
+      tri(a, b, c);
+      tri(a, c, d);
     }
   // Upright triangles walking off into the distance: opaque ones first,
   // then the translucent ones far to near, so that each shows what is
@@ -73,7 +71,7 @@ inline void drawRasterScene(RasterSurface &s) {
       GrVertex v0 = vert(x - 22, -30, z - 12, 255, 60 + 150 * t, 40, a);
       GrVertex v1 = vert(x + 22, -30, z + 12, 40, 90, 255 - 100 * t, a);
       GrVertex v2 = vert(x + 3, 10, z, 250, 250, 120 + 100 * t, a);
-      rasterTriangle(s, p, v0, v1, v2);
+      tri(v0, v1, v2);
     }
   // A translucent fan near the eye, overlapping itself and the rest:
   // shared edges blend once.
@@ -84,6 +82,15 @@ inline void drawRasterScene(RasterSurface &s) {
                        120, 255 * float((k + 1) % 2), 90);
     GrVertex e1 = vert(-40 + 16 * std::cos(t1), 12 + 16 * std::sin(t1), 120 + 30 * std::sin(t1),
                        255 * float((k + 1) % 2), 120, 255 * float(k % 2), 90);
-    rasterTriangle(s, p, c, e0, e1);
+    tri(c, e0, e1);
   }
+}
+
+// Draws the scene into a 640 x 480 surface.
+inline void drawRasterScene(RasterSurface &s) {
+  RasterPipeline p;
+  rasterCompile(p, rasterSceneStates());
+  s.resize(640, 480);
+  rasterClear(s, 0x202040, 0, 0xFFFF);
+  rasterSceneTriangles([&](const GrVertex &a, const GrVertex &b, const GrVertex &c) { rasterTriangle(s, p, a, b, c); });
 }

@@ -1,11 +1,17 @@
-// The rasteriser device: one 640 x 480 colour and depth surface, the
-// render states, and the hand-over of finished pictures to the display.
+// The rasteriser device: the colour and depth surface of the picture
+// (640 x 480, or larger: the program still sees a 640 x 480 screen), the
+// render states, the triangles waiting for the threads to draw them, and
+// the hand-over of finished pictures to the display.
 #include "glide.h"
 
 #include "backend/backend.h"
 #include "raster.h"
+#include "raster_tiles.h"
+#include "resolution.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 static RasterStates g_states;
 // The states compiled for drawing; rebuilt at the first triangle after a
@@ -17,6 +23,72 @@ static bool g_open = false;
 static GrTriangleListener g_listener = nullptr;
 static void *g_listenerUser = nullptr;
 
+// The screen the program draws on, and the picture drawn: vertex x and y
+// are scaled by picture / screen before the set-up snaps them.
+static const int kScreenWidth = 640, kScreenHeight = 480;
+static int g_askedWidth = -1, g_askedHeight = -1;  // -1: from SKYVEX_RESOLUTION; 0: native
+static float g_scaleX = 1, g_scaleY = 1;
+static bool g_scaled = false;  // the picture is not the screen's size
+
+// Drawing threads (0 until first asked: SKYVEX_THREADS or the machine's),
+// and with more than one, the triangles drawn since the last flush.
+static int g_threads = 0;
+static RasterBatch g_batch;
+
+static void flush() {
+  if (!g_batch.empty()) g_batch.draw(g_surface, g_pipeline, grThreads());
+}
+
+int grThreads(void) {
+  if (g_threads == 0) {
+    const char *env = std::getenv("SKYVEX_THREADS");
+    if (env && *env) {
+      char *end = nullptr;
+      long n = std::strtol(env, &end, 10);
+      if (*end == 0 && n >= 1 && n <= kGrMaxThreads)
+        g_threads = int(n);
+      else
+        std::fprintf(stderr, "skyvex: SKYVEX_THREADS=%s is not a thread count from 1 to %d; using the machine's\n",
+                     env, kGrMaxThreads);
+    }
+    if (g_threads == 0) g_threads = std::min(rasterMachineThreads(), kGrMaxThreads);
+  }
+  return g_threads;
+}
+
+void grSetThreads(int n) {
+  flush();
+  g_threads = n >= 1 && n <= kGrMaxThreads ? n : 0;
+}
+
+void grSetResolution(int width, int height) {
+  g_askedWidth = width;
+  g_askedHeight = height;
+}
+
+// The picture size for grSstWinOpen: as asked through grSetResolution,
+// else from SKYVEX_RESOLUTION, else the screen's.
+static void pictureSize(int *w, int *h) {
+  *w = kScreenWidth;
+  *h = kScreenHeight;
+  int aw = g_askedWidth, ah = g_askedHeight;
+  if (aw < 0) {
+    const char *env = std::getenv("SKYVEX_RESOLUTION");
+    if (!env || !*env) return;
+    if (!parseResolution(env, &aw, &ah)) {
+      std::fprintf(stderr, "skyvex: SKYVEX_RESOLUTION=%s is not native, 640x480 or WxH (%d to %d each); "
+                           "drawing at 640x480\n", env, kMinPictureSide, kMaxPictureSide);
+      return;
+    }
+  }
+  if (aw == 0) {
+    int dw = 0, dh = 0;
+    if (!bk::displayNativeSize(&dw, &dh) || !fitScreenAspect(dw, dh, kScreenWidth, kScreenHeight, &aw, &ah)) return;
+  }
+  *w = aw;
+  *h = ah;
+}
+
 void grGlideInit(void) {
   g_states = RasterStates();
   g_dirty = true;
@@ -26,8 +98,8 @@ FxBool grSstQueryHardware(GrHwConfiguration *hwconfig) {
   if (!bk::boardPresent()) return 0;
   if (hwconfig) {
     hwconfig->num_sst = 1;
-    hwconfig->width = 640;
-    hwconfig->height = 480;
+    hwconfig->width = kScreenWidth;
+    hwconfig->height = kScreenHeight;
   }
   return 1;
 }
@@ -36,25 +108,33 @@ void grSstSelect(int) {}
 
 FxBool grSstWinOpen(FxU32, GrScreenResolution_t res, int, int, int, int, int) {
   if (res != GR_RESOLUTION_640x480 || g_open) return 0;
-  if (!bk::displayOpen(640, 480)) return 0;
-  g_surface.resize(640, 480);
+  int w, h;
+  pictureSize(&w, &h);
+  if (!bk::displayOpen(w, h)) return 0;
+  g_surface.resize(w, h);
+  g_scaleX = float(w) / float(kScreenWidth);
+  g_scaleY = float(h) / float(kScreenHeight);
+  g_scaled = w != kScreenWidth || h != kScreenHeight;
   rasterClear(g_surface, 0, 0, 0xFFFF);
   g_open = true;
   return 1;
 }
 
-FxU32 grSstScreenWidth(void) { return g_open ? FxU32(g_surface.width) : 640; }
-FxU32 grSstScreenHeight(void) { return g_open ? FxU32(g_surface.height) : 480; }
+FxU32 grSstScreenWidth(void) { return kScreenWidth; }
+FxU32 grSstScreenHeight(void) { return kScreenHeight; }
 
-void grSstIdle(void) {}  // drawing is finished when each call returns
+void grSstIdle(void) { flush(); }
 
 void grBufferSwap(int swapInterval) {
   if (!g_open) return;
+  flush();
   bk::displayPresent(g_surface.color.data(), g_surface.width, g_surface.height, swapInterval > 0);
 }
 
 void grBufferClear(GrColor_t color, uint8_t alpha, uint16_t depth) {
-  if (g_open) rasterClear(g_surface, color, alpha, depth);
+  if (!g_open) return;
+  flush();
+  rasterClearThreads(g_surface, color, alpha, depth, grThreads());
 }
 
 FxBool grSstControl(FxU32 code) {
@@ -75,6 +155,7 @@ FxBool grSstControl(FxU32 code) {
 
 void grGlideShutdown(void) {
   if (!g_open) return;
+  flush();
   bk::displayClose(g_surface.color.data(), g_surface.width, g_surface.height);
   g_open = false;
 }
@@ -146,10 +227,27 @@ void grFogTable(const GrFog_t fogtable[GR_FOG_TABLE_SIZE]) {
 static void draw(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   if (!g_open || !a || !b || !c) return;
   if (g_dirty) {
+    flush();  // the waiting triangles take the states they were drawn with
     rasterCompile(g_pipeline, g_states);
     g_dirty = false;
   }
-  rasterTriangle(g_surface, g_pipeline, *a, *b, *c);
+  const bool queue = (g_threads ? g_threads : grThreads()) > 1;
+  if (!g_scaled) {
+    if (queue)
+      g_batch.add(*a, *b, *c);
+    else
+      rasterTriangle(g_surface, g_pipeline, *a, *b, *c);
+    return;
+  }
+  GrVertex v[3] = {*a, *b, *c};
+  for (GrVertex &q : v) {
+    q.x *= g_scaleX;
+    q.y *= g_scaleY;
+  }
+  if (queue)
+    g_batch.add(v[0], v[1], v[2]);
+  else
+    rasterTriangle(g_surface, g_pipeline, v[0], v[1], v[2]);
 }
 
 // Both calls clip: the pipeline never draws outside the surface, so the
@@ -173,6 +271,7 @@ void grSetTriangleListener(GrTriangleListener fn, void *user) {
 
 const uint32_t *grPicture(int *width, int *height) {
   if (!g_open) return nullptr;
+  flush();
   if (width) *width = g_surface.width;
   if (height) *height = g_surface.height;
   return g_surface.color.data();

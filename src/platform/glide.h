@@ -137,5 +137,19 @@ const RasterStates &grStates(void);
 
 // The picture being drawn (the back buffer): 0xAARRGGBB pixels (the alpha
 // the pipeline wrote; displays ignore it), rows from the top of the picture
-// down. Null while no display is open.
+// down, with every triangle drawn so far. Null while no display is open.
 const uint32_t *grPicture(int *width, int *height);
+
+// Threads that draw the triangles: from 1 to kGrMaxThreads; 0 goes back to
+// the default, SKYVEX_THREADS or else the machine's count. Every count
+// gives the same pictures. With more than one, triangles wait and are
+// drawn at the next swap, clear, grSstIdle, state change or grPicture.
+constexpr int kGrMaxThreads = 64;
+void grSetThreads(int threads);
+int grThreads(void);
+
+// The size of the picture the next grSstWinOpen draws (the program's
+// screen stays 640 x 480; the picture is scaled from it): 0 x 0 for the
+// display's own size with the screen's aspect kept. Without this call,
+// SKYVEX_RESOLUTION decides (native, 640x480 or WxH), else 640 x 480.
+void grSetResolution(int width, int height);

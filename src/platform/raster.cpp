@@ -48,10 +48,15 @@ static void fill32(uint32_t *p, size_t n, uint32_t v) {
   for (; i < n; i++) p[i] = v;
 }
 
+void rasterClearPart(RasterSurface &s, uint32_t color, uint8_t alpha, uint16_t depth, int part, int parts) {
+  const uint32_t c = (color & 0x00FFFFFFu) | (uint32_t(alpha) << 24);
+  const size_t n = s.color.size(), from = n * size_t(part) / size_t(parts), to = n * size_t(part + 1) / size_t(parts);
+  fill32(s.color.data() + from, to - from, c);
+  fill32(reinterpret_cast<uint32_t *>(s.depth.data()) + from, to - from, uint32_t(depthOfBoardValue(depth)));
+}
+
 void rasterClear(RasterSurface &s, uint32_t color, uint8_t alpha, uint16_t depth) {
-  uint32_t c = (color & 0x00FFFFFFu) | (uint32_t(alpha) << 24);
-  fill32(s.color.data(), s.color.size(), c);
-  fill32(reinterpret_cast<uint32_t *>(s.depth.data()), s.depth.size(), uint32_t(depthOfBoardValue(depth)));
+  rasterClearPart(s, color, alpha, depth, 0, 1);
 }
 
 float rasterFogTableW(int i) { return std::pow(2.0f, 3.0f + float(i >> 2)) / float(8 - (i & 3)); }

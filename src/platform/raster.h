@@ -88,6 +88,9 @@ void rasterCompile(RasterPipeline &p, const RasterStates &st, RasterLoops loops 
 // Fills the whole surface: colour 0x00RRGGBB with the given alpha, and
 // depth from the 16-bit board value (0xFFFF farther than anything drawn).
 void rasterClear(RasterSurface &s, uint32_t color, uint8_t alpha, uint16_t depth);
+// The same for the part-th of `parts` equal stretches of both buffers (so
+// that several threads can share a clear).
+void rasterClearPart(RasterSurface &s, uint32_t color, uint8_t alpha, uint16_t depth, int part, int parts);
 
 // Draws one triangle. Vertices are in screen pixels, origin at the lower
 // left, either winding, at any coordinates: pixels are always limited to
@@ -95,6 +98,19 @@ void rasterClear(RasterSurface &s, uint32_t color, uint8_t alpha, uint16_t depth
 // dropped.
 void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a, const GrVertex &b,
                     const GrVertex &c);
+
+// A surface that holds one rectangle of a larger picture: its pixel (0, 0)
+// is the picture's pixel (x0, y0) (rows counted from the bottom).
+struct RasterWindow {
+  int x0 = 0, y0 = 0;
+  int pictureWidth = 0, pictureHeight = 0;
+};
+// Draws the part of a triangle of the picture that falls inside the
+// surface `s`, which holds the window `w` of it: the same pixels, bit for
+// bit, as drawing the whole picture and taking that rectangle, because
+// the set-up clips and anchors every plane at the picture's own bounds.
+void rasterTriangleIn(RasterSurface &s, const RasterWindow &w, const RasterPipeline &p, const GrVertex &a,
+                      const GrVertex &b, const GrVertex &c);
 
 // The w of fog-table entry i: the table covers w from 1 up to about 52,000
 // in four steps per octave.

@@ -41,7 +41,7 @@ static const float kOowLimit = 65536.0f;
 // magnitudes. Three loads cover x, y, r / g, b / a, oow; z and ooz are
 // not tested.
 enum { kNonFinite = 1, kBeyondExact = 2 };
-static int vertexFlags(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+__attribute__((always_inline)) static inline int vertexFlags(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
   static_assert(offsetof(GrVertex, r) == 12 && offsetof(GrVertex, ooz) == 24 && offsetof(GrVertex, oow) == 32 &&
                     sizeof(GrVertex) >= 40,
                 "the vertex layout the loads below assume");
@@ -228,10 +228,12 @@ static inline T *pick(bool c, T *a, T *b) {
 
 // One triangle within the exact range. WIDE: the colour planes with AVX,
 // the whole set-up then compiled for AVX2 (drawExactAvx2 below).
-template <bool WIDE>
-__attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s, const RasterPipeline &p,
-                                                                const GrVertex *v0, const GrVertex *v1,
-                                                                const GrVertex *v2) {
+// WINDOWED: the surface holds only a window of the picture; else it is
+// the whole picture, and the window's steps are left out.
+template <bool WIDE, bool WINDOWED>
+__attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s, const RasterWindow &win,
+                                                                const RasterPipeline &p, const GrVertex *v0,
+                                                                const GrVertex *v1, const GrVertex *v2) {
   int64_t X[3] = {toSixteenths(v0->x), toSixteenths(v1->x), toSixteenths(v2->x)};
   int64_t Y[3] = {toSixteenths(v0->y), toSixteenths(v1->y), toSixteenths(v2->y)};
   int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
@@ -250,19 +252,21 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
   }
 
   // Rows and columns whose pixel centres (16 * i + 8) lie within the
-  // bounding box, limited to the surface.
+  // bounding box, limited to the picture.
+  const int pictureWidth = WINDOWED ? win.pictureWidth : s.width;
+  const int pictureHeight = WINDOWED ? win.pictureHeight : s.height;
   int64_t xmin, xmax, ymin, ymax, xlo, xhi, ylo, yhi;
   if constexpr (WIDE) {
-    Box b = boxWide(X, Y, s.width, s.height);
+    Box b = boxWide(X, Y, pictureWidth, pictureHeight);
     xmin = b.xmin, xmax = b.xmax, ymin = b.ymin, ymax = b.ymax;
     xlo = b.xlo, xhi = b.xhi, ylo = b.ylo, yhi = b.yhi;
   } else {
     xmin = std::min({X[0], X[1], X[2]}), xmax = std::max({X[0], X[1], X[2]});
     ymin = std::min({Y[0], Y[1], Y[2]}), ymax = std::max({Y[0], Y[1], Y[2]});
     xlo = std::max<int64_t>(0, ceilDiv16(xmin - 8));
-    xhi = std::min<int64_t>(s.width - 1, floorDiv16(xmax - 8));
+    xhi = std::min<int64_t>(pictureWidth - 1, floorDiv16(xmax - 8));
     ylo = std::max<int64_t>(0, ceilDiv16(ymin - 8));
-    yhi = std::min<int64_t>(s.height - 1, floorDiv16(ymax - 8));
+    yhi = std::min<int64_t>(pictureHeight - 1, floorDiv16(ymax - 8));
   }
   if (xlo > xhi || ylo > yhi) return;
 
@@ -283,6 +287,24 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
       yhi = std::min(yhi, floorDiv16(Y[i] - 8));  // top edge: centres on it or below
   }
   if (ylo > yhi) return;
+
+  // From here on in the surface's pixels: the picture moved by the
+  // window's corner, whole pixels, so that every difference of
+  // coordinates below, and with it every plane and edge value, is the
+  // same as in the picture's pixels. The planes stay anchored at the
+  // picture's first covered row and column (xlo, ylo); only the pixels
+  // drawn are limited to the surface (cxlo .. cxhi, cylo .. cyhi).
+  int64_t cxlo = xlo, cxhi = xhi, cylo = ylo, cyhi = yhi;
+  if constexpr (WINDOWED) {
+    xlo -= win.x0, xhi -= win.x0, ylo -= win.y0, yhi -= win.y0;
+    cxlo = std::max<int64_t>(xlo, 0), cxhi = std::min<int64_t>(xhi, s.width - 1);
+    cylo = std::max<int64_t>(ylo, 0), cyhi = std::min<int64_t>(yhi, s.height - 1);
+    if (cxlo > cxhi || cylo > cyhi) return;
+    for (int i = 0; i < 3; i++) {
+      X[i] -= 16 * int64_t(win.x0);
+      Y[i] -= 16 * int64_t(win.y0);
+    }
+  }
 
   // Attribute planes, anchored at the first covered row and column of the
   // box so that the values the loops start from stay small.
@@ -328,11 +350,11 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
   // The small loops are AVX2 loops, and a pipeline has them only where it
   // also has the AVX2 set-up, so only that set-up hands triangles to them.
   if constexpr (WIDE) {
-    if (p.small && xhi - xlo < kRasterSmallCols && yhi - ylo < kRasterSmallRows && xmax - xmin < 4096 &&
+    if (p.small && cxhi - cxlo < kRasterSmallCols && cyhi - cylo < kRasterSmallRows && xmax - xmin < 4096 &&
         ymax - ymin < 4096) {
       RasterEdges e;
-      smallEdgesWide(X, Y, 16 * xlo + 8, 16 * ylo + 8, e);
-      p.small(p, s, pl, e, int(xlo), int(ylo), int(xhi - xlo + 1), int(yhi - ylo + 1));
+      smallEdgesWide(X, Y, 16 * cxlo + 8, 16 * cylo + 8, e);
+      p.small(p, s, pl, e, int(cxlo), int(cylo), int(cxhi - cxlo + 1), int(cyhi - cylo + 1));
       return;
     }
   }
@@ -361,7 +383,7 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
   // The lower of two edges: going down (left), it ends at the bottom
   // vertex; going up (right), it starts there.
   int lowL = lefts[0], lowR = rights[0], upper = -1;
-  int64_t split = yhi + 1;
+  int64_t split = cyhi + 1;
   if (nl == 2) {
     const int a = lefts[0], b = lefts[1];
     const bool aLow = Y[a == 2 ? 0 : a + 1] < Y[b == 2 ? 0 : b + 1];
@@ -375,20 +397,20 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
     upper = aLow ? b : a;
     split = ceilDiv16(Y[upper] - 8);  // M is where the upper right edge starts
   }
-  split = std::clamp(split, ylo, yhi + 1);
-  EdgeWalk left = walkFrom(lowL, ylo), right = walkFrom(lowR, ylo);
+  split = std::clamp(split, cylo, cyhi + 1);
+  EdgeWalk left = walkFrom(lowL, cylo), right = walkFrom(lowR, cylo);
 
   // The spans of the rows, handed to the span loop a batch at a time.
   // Left: px >= ceil(-K/den) = -floor(K/den). Right: px <= floor(K/den).
   const int kBatch = 64;
   int32_t spans[2 * kBatch];
-  for (int64_t y = ylo; y <= yhi; y += kBatch) {
-    const int rows = int(std::min<int64_t>(kBatch, yhi - y + 1));
+  for (int64_t y = cylo; y <= cyhi; y += kBatch) {
+    const int rows = int(std::min<int64_t>(kBatch, cyhi - y + 1));
     for (int i = 0; i < rows; i++) {
       if (y + i == split) (nl == 2 ? left : right) = walkFrom(upper, split);
-      // Both limited to [xlo, xhi + 1], the first never above the second.
-      int64_t r = std::max(xlo, std::min(xhi + 1, right.q + 1));
-      int64_t l = std::min(r, std::max(xlo, -left.q));
+      // Both limited to [cxlo, cxhi + 1], the first never above the second.
+      int64_t r = std::max(cxlo, std::min(cxhi + 1, right.q + 1));
+      int64_t l = std::min(r, std::max(cxlo, -left.q));
       spans[2 * i] = int32_t(l);
       spans[2 * i + 1] = int32_t(r);
       left.step();
@@ -402,20 +424,27 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
 // fused multiply-add, and contraction is off, so its scalar double
 // arithmetic is the baseline's) with the colour planes in vector lanes,
 // or for the baseline processor.
-__attribute__((target("avx2"))) static void drawExactAvx2(RasterSurface &s, const RasterPipeline &p,
-                                                          const GrVertex *v0, const GrVertex *v1, const GrVertex *v2) {
-  drawExactBody<true>(s, p, v0, v1, v2);
+template <bool WINDOWED>
+__attribute__((target("avx2"))) static void drawExactAvx2(RasterSurface &s, const RasterWindow &w,
+                                                          const RasterPipeline &p, const GrVertex *v0,
+                                                          const GrVertex *v1, const GrVertex *v2) {
+  drawExactBody<true, WINDOWED>(s, w, p, v0, v1, v2);
 }
-static void drawExactSse2(RasterSurface &s, const RasterPipeline &p, const GrVertex *v0, const GrVertex *v1,
-                          const GrVertex *v2) {
-  drawExactBody<false>(s, p, v0, v1, v2);
+template <bool WINDOWED>
+static void drawExactSse2(RasterSurface &s, const RasterWindow &w, const RasterPipeline &p, const GrVertex *v0,
+                          const GrVertex *v1, const GrVertex *v2) {
+  drawExactBody<false, WINDOWED>(s, w, p, v0, v1, v2);
 }
-static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex *v0, const GrVertex *v1,
-                      const GrVertex *v2) {
+static bool isWindow(const RasterSurface &s, const RasterWindow &w) {
+  return w.x0 != 0 || w.y0 != 0 || w.pictureWidth != s.width || w.pictureHeight != s.height;
+}
+static void drawExact(RasterSurface &s, const RasterWindow &w, const RasterPipeline &p, const GrVertex *v0,
+                      const GrVertex *v1, const GrVertex *v2) {
+  const bool windowed = isWindow(s, w);
   if (p.wideSetup)
-    drawExactAvx2(s, p, v0, v1, v2);
+    (windowed ? drawExactAvx2<true> : drawExactAvx2<false>)(s, w, p, v0, v1, v2);
   else
-    drawExactSse2(s, p, v0, v1, v2);
+    (windowed ? drawExactSse2<true> : drawExactSse2<false>)(s, w, p, v0, v1, v2);
 }
 
 // Beyond the exact range: cut the triangle to a box around the surface
@@ -426,15 +455,15 @@ static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex 
 // coordinates up to about 1e12; beyond that (which no projection of the
 // program makes) the triangle is still drawn inside the surface only,
 // but its edges are as good as a double's precision at that size.
-static void drawClipped(RasterSurface &s, const RasterPipeline &p, const GrVertex &a, const GrVertex &b,
-                        const GrVertex &c) {
+static void drawClipped(RasterSurface &s, const RasterWindow &w, const RasterPipeline &p, const GrVertex &a,
+                        const GrVertex &b, const GrVertex &c) {
   struct P {
     double x, y, r, g, b, a, oow;
   };
   auto from = [](const GrVertex &v) { return P{v.x, v.y, v.r, v.g, v.b, v.a, v.oow}; };
   P poly[9] = {from(a), from(b), from(c)}, next[9];
   int n = 3;
-  const double bound[4] = {-kClipMargin, s.width + kClipMargin, -kClipMargin, s.height + kClipMargin};
+  const double bound[4] = {-kClipMargin, w.pictureWidth + kClipMargin, -kClipMargin, w.pictureHeight + kClipMargin};
   for (int side = 0; side < 4 && n > 0; side++) {
     auto dist = [&](const P &q) {
       double t = side < 2 ? q.x : q.y;
@@ -474,7 +503,18 @@ static void drawClipped(RasterSurface &s, const RasterPipeline &p, const GrVerte
     fan[i].a = float(q.a);
     fan[i].oow = float(q.oow);
   }
-  for (int i = 1; i + 1 < n; i++) drawExact(s, p, &fan[0], &fan[i], &fan[i + 1]);
+  for (int i = 1; i + 1 < n; i++) drawExact(s, w, p, &fan[0], &fan[i], &fan[i + 1]);
+}
+
+void rasterTriangleIn(RasterSurface &s, const RasterWindow &w, const RasterPipeline &p, const GrVertex &a,
+                      const GrVertex &b, const GrVertex &c) {
+  if (s.width <= 0 || s.height <= 0 || !p.span) return;
+  const int flags = vertexFlags(a, b, c);
+  if (flags & kNonFinite) return;
+  if (flags & kBeyondExact)
+    drawClipped(s, w, p, a, b, c);
+  else
+    drawExact(s, w, p, &a, &b, &c);
 }
 
 void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a, const GrVertex &b,
@@ -482,8 +522,13 @@ void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a
   if (s.width <= 0 || s.height <= 0 || !p.span) return;
   const int flags = vertexFlags(a, b, c);
   if (flags & kNonFinite) return;
+  RasterWindow whole;
+  whole.pictureWidth = s.width;
+  whole.pictureHeight = s.height;
   if (flags & kBeyondExact)
-    drawClipped(s, p, a, b, c);
+    drawClipped(s, whole, p, a, b, c);
+  else if (p.wideSetup)
+    drawExactAvx2<false>(s, whole, p, &a, &b, &c);
   else
-    drawExact(s, p, &a, &b, &c);
+    drawExactSse2<false>(s, whole, p, &a, &b, &c);
 }

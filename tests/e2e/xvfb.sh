@@ -69,11 +69,12 @@ for shot in $shots; do
   case "$shot" in "$WORK/pictures/Skyvex/"*) ;; *) fail "screenshot in the pictures folder: $shot" ;; esac
   check "screenshot size" "640x480" "$(convert "$shot" -format '%wx%h' info:)"
   check "screenshot equals the display window" 0 "$(compare -metric AE "$shot" "$WORK/shown.png" null: 2>&1)"
-  # The world drawn: at least 1 % of the pixels neither black nor near the
-  # fog colour.
+  # The world drawn: a hundred pixels or more neither black nor near the
+  # fog colour (the followed ship alone covers some 500 when the ground
+  # lies far below in the fog; a picture of fog alone has none).
   drawn=$(convert "$shot" -fuzz 8% -fill black -opaque '#202040' -fuzz 0 -fill white +opaque black \
-    -colorspace Gray -format '%[fx:mean]' info:)
-  awk "BEGIN { exit !($drawn > 0.01) }" || fail "screenshot shows the world, not only fog (drawn share $drawn)"
+    -colorspace Gray -format '%[fx:int(mean*w*h+0.5)]' info:)
+  [ "$drawn" -ge 100 ] || fail "screenshot shows the world, not only fog ($drawn pixels apart from fog)"
 done
 unset XDG_PICTURES_DIR
 

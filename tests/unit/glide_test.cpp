@@ -113,6 +113,7 @@ TEST_F(InitGlideTest, StatesReachThePipeline) {
   // half over the fog-coloured background.
   GrVertex g = v(300, 300, 2000, 128), i = v(400, 300, 2000, 128), j = v(300, 400, 2000, 128);
   guDrawTriangleWithClip(&g, &i, &j);
+  pic = grPicture(&w, &h);  // drawn by now, whatever the thread count
   uint32_t px = pic[size_t(h - 1 - 310) * w + 310];
   double fog = 1 - std::exp(-1.0);
   double red = 255 * (1 - fog) + 32 * fog;

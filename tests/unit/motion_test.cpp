@@ -242,6 +242,31 @@ TEST_F(Motion, CameraTargetSurvivesEveryWayOfLosingIt) {
   }
 }
 
+// The camera-target keys and the automatic switch after the target and
+// the one before it have both gone: each lands on a live entity.
+TEST_F(Motion, TargetKeysAfterTheTargetHasGone) {
+  for (int key : {int('N'), int('B'), 0}) {
+    SCOPED_TRACE(testing::Message() << "key " << (key ? char(key) : '-'));
+    entity_t *ship = Add(1, 0, 12000, 900, 12000);
+    entity_t *tank = Add(2, 0, 13000, 900, 12000);
+    entity_t *piece = Add(4, 0, 14000, 900, 12000);
+    entity_t *shot = Add(3, 0, 15000, 900, 12000);
+    piece->die = shot->die = 1;
+    Camera.flag = 3;
+    Camera.next = shot;
+    Camera.prev = piece;
+    MovePass();
+    SwitchCam = key ? GameTime + 100 : GameTime - 1;
+    if (key) keys[key] = 1;
+    CameraTargetKeys();
+    Camera.move();
+    EXPECT_TRUE(Camera.next == ship || Camera.next == tank);
+    EXPECT_TRUE(Camera.prev == nullptr || InList(Camera.prev));
+    while (Head) delete Head;
+  }
+  SwitchCam = 60;
+}
+
 TEST_F(Motion, PausedStepIntegratesNothingButRigsStillFollow) {
   entity_t *ship = Add(1, 0, 12000, 900, 12000);
   ship->dz = 500, ship->dyaw = 300, ship->az = 10;

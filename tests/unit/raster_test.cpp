@@ -163,6 +163,65 @@ TEST(Raster, CoverageAndColourMatchTheReference) {
   }
 }
 
+// The same comparison on large surfaces, of even and odd sizes, for every
+// loop at once: triangles up to about a hundred pixels across anywhere on
+// the surface, its edges included. Only the triangle's neighbourhood is
+// compared and cleared after each one; the whole surface is checked to be
+// untouched elsewhere every few dozen triangles.
+TEST(Raster, CoverageAndColourAtLargeAndOddSizesOnEveryLoop) {
+  const struct {
+    int w, h;
+  } sizes[] = {{1280, 960}, {1001, 751}};
+  const RasterLoops loops[] = {RasterLoops::best, RasterLoops::sse2, RasterLoops::plain};
+  for (const auto &sz : sizes) {
+    RasterPipeline p[3];
+    RasterSurface s[3];
+    for (int k = 0; k < 3; k++) {
+      rasterCompile(p[k], plainStates(), loops[k]);
+      s[k].resize(sz.w, sz.h);
+      rasterClear(s[k], 0, 0, 0xFFFF);
+    }
+    std::mt19937 rng(4242 + unsigned(sz.w));
+    auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto col = [&] { return float(uni(-40, 300)); };
+    auto pt = [&](double x, double y) { return vtx(snap16(x), snap16(y), 1, col(), col(), col(), float(uni(40, 300))); };
+    for (int n = 0; n < 240; n++) {
+      const double cx = uni(-10, sz.w + 10), cy = uni(-10, sz.h + 10);
+      const double r = n % 3 == 0 ? 5 : n % 3 == 1 ? 20 : 60;
+      GrVertex v[3];
+      for (auto &q : v) q = pt(cx + uni(-r, r), cy + uni(-r, r));
+      if (n % 7 == 0)  // on pixel centres and half-pixel lines: fill rule ties
+        for (auto &q : v) q.x = float(std::floor(q.x) + 0.5), q.y = float(std::floor(q.y));
+      const std::vector<RefPixel> ref = reference(v[0], v[1], v[2], sz.w, sz.h);
+      const int x0 = std::max(0, int(cx - r) - 8), x1 = std::min(sz.w, int(cx + r) + 9);
+      const int y0 = std::max(0, int(cy - r) - 8), y1 = std::min(sz.h, int(cy + r) + 9);
+      for (int k = 0; k < 3; k++) {
+        SCOPED_TRACE(p[k].spanName);
+        rasterTriangle(s[k], p[k], v[0], v[1], v[2]);
+        for (const RefPixel &rp : ref) {
+          const uint32_t got = s[k].at(rp.x, rp.y);
+          ASSERT_NE(got, 0u) << "pixel (" << rp.x << ", " << rp.y << ") missed, " << sz.w << " x " << sz.h
+                             << ", triangle " << n;
+          for (int c = 0; c < 4; c++)
+            ASSERT_NEAR(channel(got, 8 * c), std::clamp(rp.bgra[c], 0.0, 255.0), 1.0)
+                << "pixel (" << rp.x << ", " << rp.y << ") channel " << c << ", triangle " << n;
+        }
+        size_t drawn = 0;
+        for (int y = y0; y < y1; y++)
+          for (int x = x0; x < x1; x++) {
+            drawn += s[k].at(x, y) != 0;
+            s[k].at(x, y) = 0;
+          }
+        ASSERT_EQ(drawn, ref.size()) << "pixels drawn outside, " << sz.w << " x " << sz.h << ", triangle " << n;
+        if (n % 40 == 39) {
+          ASSERT_TRUE(std::all_of(s[k].color.begin(), s[k].color.end(), [](uint32_t c) { return c == 0; }))
+              << "drawn far outside, by triangle " << n;
+        }
+      }
+    }
+  }
+}
+
 // Each covered pixel gets the one blend of a single layer; a pixel blended
 // twice or missed shows.
 void expectMeshBlendedOnce(const RasterPipeline &p) {

@@ -45,6 +45,9 @@ bool pollEvent(Event *e);
 
 // The display window that shows the rasteriser's picture.
 bool displayOpen(int width, int height);
+// The size in pixels of the screen the display window opens on; false when
+// not known.
+bool displayNativeSize(int *width, int *height);
 // pixels: 0x00RRGGBB, top row first. vsync: wait for the vertical retrace.
 void displayPresent(const uint32_t *pixels, int width, int height, bool vsync);
 void displayShow(bool shown);

@@ -122,6 +122,8 @@ bool displayOpen(int, int) {
 
 // The picture presented at the n-th swap was drawn in loop frame n - 2
 // (each frame presents what the one before it drew).
+bool displayNativeSize(int *, int *) { return false; }  // no screen: the default size
+
 void displayPresent(const uint32_t *pixels, int width, int height, bool) {
   g_presents++;
   capture(g_presents - 2, pixels, width, height);

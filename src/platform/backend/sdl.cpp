@@ -401,7 +401,31 @@ bool pollEvent(Event *e) {
   return false;
 }
 
+bool displayNativeSize(int *width, int *height) {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(g_console ? SDL_GetWindowDisplayIndex(g_console) : 0, &mode) != 0) return false;
+  *width = mode.w;
+  *height = mode.h;
+  return true;
+}
+
+// The display window's first size for a picture of pw x ph: the picture's
+// own, shrunk (aspect kept) to fit the desktop when it is larger. The
+// picture is scaled to the window, letterboxed, whatever size the user
+// then gives it; at full screen a native-size picture is shown 1:1.
+static void displayWindowSize(int pw, int ph, int *w, int *h) {
+  *w = pw;
+  *h = ph;
+  SDL_Rect desk;
+  if (SDL_GetDisplayUsableBounds(g_console ? SDL_GetWindowDisplayIndex(g_console) : 0, &desk) != 0) return;
+  const double k = std::fmin(1.0, std::fmin(0.9 * desk.w / pw, 0.9 * desk.h / ph));
+  *w = int(pw * k);
+  *h = int(ph * k);
+}
+
 bool displayOpen(int width, int height) {
+  const int pictureWidth = width, pictureHeight = height;
+  displayWindowSize(pictureWidth, pictureHeight, &width, &height);
   const PlaceRect place = displayPlace(width, height);
   g_display = SDL_CreateWindow("Skyvex display", place.x, place.y, place.w, place.h, SDL_WINDOW_RESIZABLE);
   if (!g_display) {
@@ -413,9 +437,9 @@ bool displayOpen(int width, int height) {
   if (g_renderer) {
     SDL_RendererInfo info;
     g_hasVsync = SDL_GetRendererInfo(g_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-    SDL_RenderSetLogicalSize(g_renderer, width, height);  // letterboxed, aspect kept
+    SDL_RenderSetLogicalSize(g_renderer, pictureWidth, pictureHeight);  // letterboxed, aspect kept
     g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  width, height);
+                                  pictureWidth, pictureHeight);
   }
   if (!g_renderer || !g_texture) {
     std::fprintf(stderr, "skyvex: cannot draw into the display window: %s\n", SDL_GetError());

@@ -1,0 +1,136 @@
+// Drawing on several threads and at picture sizes other than the screen's:
+// the pictures are the one-thread pictures, byte for byte.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "../../tools/raster_scene.h"
+#include "3dmain.h"
+#include "raster_tiles.h"
+#include "resolution.h"
+#include "winstuff.h"
+
+namespace {
+
+// The test scene through the device's API at a picture size, on a thread
+// count: the picture it shows.
+std::vector<uint32_t> deviceScene(int width, int height, int threads) {
+  if (!mainhwnd) mainhwnd = StartWindow(nullptr, 1);
+  screenRes = GR_RESOLUTION_640x480;
+  grSetResolution(width, height);
+  grSetThreads(threads);
+  InitGlide();
+  EXPECT_EQ(VoodooRunning, 1);
+  EXPECT_EQ(grSstScreenWidth(), 640u) << "the program's screen stays 640 x 480";
+  EXPECT_EQ(grSstScreenHeight(), 480u);
+  grBufferClear(0x202040, 0, 0xFFFF);
+  rasterSceneTriangles([](const GrVertex &a, const GrVertex &b, const GrVertex &c) { grDrawTriangle(&a, &b, &c); });
+  int w = 0, h = 0;
+  const uint32_t *pic = grPicture(&w, &h);
+  std::vector<uint32_t> out;
+  if (pic && w == width && h == height) out.assign(pic, pic + size_t(w) * size_t(h));
+  grGlideShutdown();
+  VoodooRunning = 0;
+  grSetThreads(0);
+  grSetResolution(-1, -1);
+  return out;
+}
+
+TEST(RasterThreads, TheSceneIsTheSameOnOneTwoAndSevenThreadsAtEverySize) {
+  RasterSurface direct;
+  drawRasterScene(direct);
+  const std::vector<uint32_t> golden(direct.color.begin(), direct.color.begin() + 640 * 480);
+  const struct {
+    int w, h;
+  } sizes[] = {{640, 480}, {1280, 960}, {1001, 751}};
+  for (const auto &sz : sizes) {
+    const std::vector<uint32_t> one = deviceScene(sz.w, sz.h, 1);
+    ASSERT_EQ(one.size(), size_t(sz.w) * size_t(sz.h)) << sz.w << " x " << sz.h;
+    if (sz.w == 640) {
+      EXPECT_TRUE(one == golden) << "the device draws what the rasteriser draws";
+    }
+    for (int threads : {2, 7})
+      EXPECT_TRUE(deviceScene(sz.w, sz.h, threads) == one) << sz.w << " x " << sz.h << ", " << threads << " threads";
+  }
+}
+
+// Colour and depth, over triangles of every kind crossing tile borders:
+// specks, tile-sized and screen-sized ones, slivers along tile edges, and
+// ones beyond the exact range that are cut before they are drawn.
+TEST(RasterThreads, BatchesGiveTheOneThreadColoursAndDepths) {
+  RasterPipeline p;
+  rasterCompile(p, rasterSceneStates());
+  const int W = 1001, H = 751;
+  std::mt19937 rng(21);
+  auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  auto snap = [](double v) { return float(std::floor(v * 16.0 + 0.5) / 16.0); };
+  std::vector<GrVertex> tris;
+  for (int n = 0; n < 3000; n++) {
+    const double cx = uni(-20, W + 20), cy = uni(-20, H + 20);
+    const double r = n % 4 == 0 ? 3 : n % 4 == 1 ? 40 : n % 4 == 2 ? 300 : 1e9;
+    for (int i = 0; i < 3; i++) {
+      GrVertex v{};
+      v.x = snap(cx + uni(-r, r));
+      v.y = snap(cy + uni(-r, r));
+      if (n % 8 == 5) v.x = snap(kRasterTileWidth * std::floor(uni(1, 7)) + uni(-0.6, 0.6));  // along a tile edge
+      v.oow = v.ooz = float(1 / uni(1, 60000));
+      v.r = float(uni(0, 255));
+      v.g = float(uni(0, 255));
+      v.b = float(uni(0, 255));
+      v.a = float(uni(60, 255));
+      tris.push_back(v);
+    }
+  }
+  auto draw = [&](int threads) {
+    RasterSurface s;
+    s.resize(W, H);
+    rasterClearThreads(s, 0x102030, 5, 0xFFFF, threads);
+    RasterBatch b;
+    for (size_t i = 0; i < tris.size(); i += 3) b.add(tris[i], tris[i + 1], tris[i + 2]);
+    b.draw(s, p, threads);
+    EXPECT_TRUE(b.empty());
+    return s;
+  };
+  const RasterSurface one = draw(1);
+  for (int threads : {2, 7}) {
+    const RasterSurface many = draw(threads);
+    EXPECT_TRUE(many.color == one.color) << threads << " threads, colours";
+    EXPECT_TRUE(many.depth == one.depth) << threads << " threads, depths";
+  }
+}
+
+TEST(RasterThreads, ResolutionsAsTheUserWritesThem) {
+  const struct {
+    const char *text;
+    bool ok;
+    int w, h;
+  } cases[] = {
+      {"native", true, 0, 0},   {"640x480", true, 640, 480}, {"3840X2160", true, 3840, 2160},
+      {"1001x751", true, 1001, 751}, {"16x16", true, 16, 16},   {"8192x8192", true, 8192, 8192},
+      {"15x480", false, 0, 0},  {"640x8193", false, 0, 0},   {"640x", false, 0, 0},
+      {"x480", false, 0, 0},    {"640x480 ", false, 0, 0},   {"-640x480", false, 0, 0},
+      {"640*480", false, 0, 0}, {"", false, 0, 0},           {"99999999999999999999x480", false, 0, 0},
+  };
+  for (const auto &c : cases) {
+    int w = -7, h = -7;
+    EXPECT_EQ(parseResolution(c.text, &w, &h), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(w, c.w) << c.text;
+      EXPECT_EQ(h, c.h) << c.text;
+    } else {
+      EXPECT_EQ(w, -7) << c.text << ": nothing written";
+    }
+  }
+  // The screen's 4:3 inside a display, letterboxed or pillarboxed.
+  int w = 0, h = 0;
+  ASSERT_TRUE(fitScreenAspect(3840, 2160, 640, 480, &w, &h));
+  EXPECT_EQ(w, 2880);
+  EXPECT_EQ(h, 2160);
+  ASSERT_TRUE(fitScreenAspect(1080, 1920, 640, 480, &w, &h));
+  EXPECT_EQ(w, 1080);
+  EXPECT_EQ(h, 810);
+  EXPECT_FALSE(fitScreenAspect(0, 1080, 640, 480, &w, &h));
+}
+
+}  // namespace
