@@ -5,10 +5,23 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "backend/backend.h"
 #include "mmjoy.h"
 
 namespace {
+
+// Reads every field of joystick `id`.
+MMRESULT readAll(UINT id, JOYINFOEX *info) {
+  info->dwSize = sizeof *info;
+  info->dwFlags = JOY_RETURNALL;
+  return joyGetPosEx(id, info);
+}
+// X, Y, Z, R, U, V.
+std::vector<uint32_t> axes(const JOYINFOEX &i) {
+  return {i.dwXpos, i.dwYpos, i.dwZpos, i.dwRpos, i.dwUpos, i.dwVpos};
+}
 
 struct SdlJoystick : ::testing::Test {
   int index = -1;
@@ -66,14 +79,8 @@ TEST_F(SdlJoystick, PlainJoystickGivesItsAxesButtonsAndHatInOrder) {
   EXPECT_TRUE(caps.wCaps & JOYCAPS_HASPOV);
 
   JOYINFOEX info = {};
-  info.dwSize = sizeof info;
-  info.dwFlags = JOY_RETURNALL;
-  ASSERT_EQ(joyGetPosEx(UINT(index), &info), JOYERR_NOERROR);
-  EXPECT_EQ(info.dwXpos, 0u);
-  EXPECT_EQ(info.dwYpos, 32768u);
-  EXPECT_EQ(info.dwZpos, 65535u);
-  EXPECT_EQ(info.dwRpos, 32868u);
-  EXPECT_EQ(info.dwUpos, 0u);
+  ASSERT_EQ(readAll(UINT(index), &info), JOYERR_NOERROR);
+  EXPECT_EQ(axes(info), (std::vector<uint32_t>{0, 32768, 65535, 32868, 0, 0}));
   EXPECT_EQ(info.dwButtons, 0x5u);
   EXPECT_EQ(info.dwButtonNumber, 2u);
   EXPECT_EQ(info.dwPOV, 4500u);
@@ -100,13 +107,10 @@ TEST_F(SdlJoystick, GamePadSteersWithItsLeftStickAndHasNoThrottle) {
   EXPECT_EQ(caps.wCaps & JOYCAPS_HASZ, 0u);
 
   JOYINFOEX info = {};
-  info.dwSize = sizeof info;
-  info.dwFlags = JOY_RETURNALL;
-  ASSERT_EQ(joyGetPosEx(UINT(index), &info), JOYERR_NOERROR);
-  EXPECT_EQ(info.dwXpos, 65535u);
-  EXPECT_EQ(info.dwYpos, 0u);
-  EXPECT_EQ(info.dwZpos, 0u);  // a trigger is not the throttle
-  EXPECT_EQ(info.dwRpos, 0u);  // right stick across
+  ASSERT_EQ(readAll(UINT(index), &info), JOYERR_NOERROR);
+  // Left stick X and Y; no Z, a trigger is not the throttle; right stick
+  // across as R; right stick down (centred here) as U.
+  EXPECT_EQ(axes(info), (std::vector<uint32_t>{65535, 0, 0, 0, 32768, 0}));
   EXPECT_EQ(info.dwButtons, 0x2u);  // B is button 2
   EXPECT_EQ(info.dwPOV, 27000u);
 }
@@ -115,25 +119,23 @@ TEST_F(SdlJoystick, DevicesPluggedInAndOutAreFoundByTheNextRead) {
   int before = SDL_NumJoysticks();
   UINT id = UINT(before);  // the next device connected gets this number
   JOYINFOEX info = {};
-  info.dwSize = sizeof info;
-  info.dwFlags = JOY_RETURNALL;
-  EXPECT_EQ(joyGetPosEx(id, &info), JOYERR_UNPLUGGED);
+  EXPECT_EQ(readAll(id, &info), JOYERR_UNPLUGGED);
 
   plug(desc(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 2, 2, 0));
   ASSERT_EQ(UINT(index), id);
   SDL_JoystickSetVirtualAxis(handle, 0, 32767);
-  ASSERT_EQ(joyGetPosEx(id, &info), JOYERR_NOERROR);
+  ASSERT_EQ(readAll(id, &info), JOYERR_NOERROR);
   EXPECT_EQ(info.dwXpos, 65535u);
 
   unplug();
   info.dwXpos = 1234;
-  EXPECT_EQ(joyGetPosEx(id, &info), JOYERR_UNPLUGGED);
+  EXPECT_EQ(readAll(id, &info), JOYERR_UNPLUGGED);
   EXPECT_EQ(info.dwXpos, 1234u);  // a failed read leaves the record alone
 
   // Plugged in again: a new device behind the same number.
   plug(desc(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 2, 2, 0));
   SDL_JoystickSetVirtualAxis(handle, 0, -32768);
-  ASSERT_EQ(joyGetPosEx(id, &info), JOYERR_NOERROR);
+  ASSERT_EQ(readAll(id, &info), JOYERR_NOERROR);
   EXPECT_EQ(info.dwXpos, 0u);
 }
 

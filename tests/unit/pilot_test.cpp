@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "3dmain.h"
 #include "backend/headless.h"
@@ -243,10 +244,9 @@ TEST(Joystick, RecordsFromTheHeadlessStick) {
   JoyStats.dwSize = sizeof(JOYINFOEX);
   ASSERT_EQ(JoyRead(nullptr, 0), JOYERR_NOERROR);
   EXPECT_EQ(JoyStats.dwFlags, uint32_t(JOY_RETURNALL));
-  EXPECT_EQ(JoyStats.dwXpos, 1u);
-  EXPECT_EQ(JoyStats.dwYpos, 2u);
-  EXPECT_EQ(JoyStats.dwZpos, 3u);
-  EXPECT_EQ(JoyStats.dwRpos, 0u);
+  const JOYINFOEX &j = JoyStats;
+  EXPECT_EQ((std::vector<uint32_t>{j.dwXpos, j.dwYpos, j.dwZpos, j.dwRpos, j.dwUpos, j.dwVpos}),
+            (std::vector<uint32_t>{1, 2, 3, 0, 0, 0}));  // the stick lacks R, U and V
   EXPECT_EQ(JoyStats.dwButtons, 5u);
   EXPECT_EQ(JoyStats.dwButtonNumber, 2u);
   EXPECT_EQ(JoyStats.dwPOV, uint32_t(JOY_POVCENTERED));
