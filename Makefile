@@ -16,12 +16,12 @@ TEST_PKGS = $(RUN_PKGS) libgtest-dev xvfb xdotool x11-utils xauth imagemagick ti
 # Title bars for the windows under Wayland; the manual page and launcher
 # linters, a Wayland compositor for the tests.
 RUN_PKGS += libwayland-dev libdecor-0-plugin-1-cairo
-TEST_PKGS += mandoc groff man-db desktop-file-utils weston
+TEST_PKGS += mandoc groff man-db desktop-file-utils weston strace
 # A small window manager for the window placement and fullscreen test.
 TEST_PKGS += openbox
 BENCH_PKGS = $(RUN_PKGS) libbenchmark-dev libosmesa6-dev libgl-dev
 
-.PHONY: run test bench fuzz build build-fuzz install uninstall deps-run deps-test deps-bench clean
+.PHONY: run test bench fuzz build build-fuzz install uninstall icons deps-run deps-test deps-bench clean
 
 run: deps-run build
 	cd $(BUILD) && ./skyvex
@@ -36,6 +36,12 @@ install: deps-run build
 
 uninstall:
 	DESTDIR="$(DESTDIR)" cmake --build $(BUILD) --target uninstall
+
+# The launcher's icon: the player's ship drawn by our rasteriser.
+icons: build
+	for n in 64 128 256; do \
+	  $(BUILD)/skyvex-lwo --picture data/icons/skyvex-$$n.png --size $$n system/mainship.lwo >/dev/null || exit 1; \
+	done
 
 test: deps-test build
 	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DSKYVEX_SANITIZE=ON \
@@ -60,6 +66,7 @@ bench: deps-bench
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
 	cd $(BUILD_BENCH) && ./bench/skyvex_bench
 	cd $(BUILD_BENCH) && ./bench/skyvex_lwo_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	cd $(BUILD_BENCH) && ./bench/skyvex_screenshot_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 deps-run:
 	@./tools/need-packages $(RUN_PKGS)

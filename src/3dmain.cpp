@@ -311,7 +311,7 @@ void RenderPass(void) {
       Self->render(rotc);
       rthing++;
     }
-    // The hit pass comes with the collision code.
+    HitPass(Self);
     Self = Self->next;
   }
 }
@@ -364,7 +364,11 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow)
   Print(MyS);
   if (mouseon) DIInit(mainhwnd);
   JoyActive = DIInitJoy(mainhwnd);
-  if (JoyActive) JoyFixBias();
+  if (JoyActive) {
+    JoyStats.dwSize = sizeof(JOYINFOEX);
+    joyGetDevCapsA(0, &JoyCaps, sizeof(JOYCAPSA));
+    JoyFixBias();
+  }
   initTrigs();
   std::srand(StartSeed());
   land = new land_t[NUMPATCHES];

@@ -235,14 +235,3 @@ void entity_t::PrintStats() {
   std::snprintf(MyS, sizeof MyS, "Camera Yaw: %f,Pitch: %f,Roll: %f", yaw, pitch, roll);
   Print(MyS);
 }
-
-// The motion step comes with the behaviour code; until then an entity only
-// finds its ground and stays in bounds, and the eye is where the camera
-// entity stands.
-int entity_t::move() {
-  if (this == &Camera) Camx = x, Camy = y, Camz = z;
-  collide();
-  return 1;
-}
-
-int entity_t::collide(entity_t *) { return 0; }

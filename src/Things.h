@@ -142,6 +142,25 @@ void AddLight(light_t &L, const entity_t &src, float r2, const GrVertex &p);
 // entity whose useinput is set, and change the view distance.
 void PilotControls(entity_t *e);
 
+// Links e in at the tail of the list.
+void AppendEntity(entity_t *e);
+
+// Weapons; the caller checks the rate limit (MyShootTime < GameTime). A
+// shot that cannot be made is reported as "WTF!?" and leaves the list as
+// it was.
+// Single shot from e's position along its yaw and pitch at e's forward
+// speed + 600; the rate limit moves to GameTime + interval first.
+void FireSingle(entity_t *e, float forward, double interval);
+// Twin shot: a lit shot at first and a dark one at second, both along yaw
+// and pitch at 500; then the rate limit moves to GameTime + 1.
+void FireTwin(entity_t *e, const float first[3], const float second[3], float yaw, float pitch);
+
+// After every entity has moved: whether self, a shot or a ship, hits
+// another entity (at most one hit per call). A hit leaves a red light and
+// a wreck, turns the victim on the shooter, respawns the victim and ends
+// the shot.
+void HitPass(entity_t *self);
+
 extern entity_t *Head, *Tail;
 extern entity_t *Self, *Other;
 extern entity_t Camera;

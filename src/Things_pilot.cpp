@@ -1,6 +1,86 @@
 // Pilot controls: the user's keyboard and joystick steering the entity
-// whose useinput is set. Comes with the input-device work; until then the
-// stage changes nothing.
-#include "Things.h"
+// whose useinput is set, and the view distance keys. Each frame starts
+// from rest: the speeds and turn rates set here are this frame's only,
+// except the sideways speed and a flying craft's climb, which keys add to.
+#include <cstdint>
 
-void PilotControls(entity_t *) {}
+#include "3dmain.h"
+#include "myJoy.h"
+#include "Things.h"
+#include "winstuff.h"
+
+// A joystick axis's distance from a reference, as a signed number.
+static float AxisDelta(uint32_t a, uint32_t b) { return float(int32_t(a - b)); }
+
+static void SetAttitude(entity_t *e, float roll, float pitch, float yaw) {
+  e->roll = roll;
+  e->pitch = pitch;
+  e->yaw = yaw;
+}
+
+void PilotControls(entity_t *e) {
+  if (e->movetype != 1) e->dy = 0;
+  e->apitch = e->aroll = e->ayaw = 0;
+  e->dpitch = e->droll = e->dyaw = 0;
+  e->dz = 0;
+
+  if (keys[VK_OEM_COMMA])
+    dist -= 128;
+  else if (keys[VK_OEM_PERIOD])
+    dist += 128;
+  else if (keys[VK_OEM_2])
+    Camera.fov();
+
+  float step = 64;
+  if (keys[VK_SHIFT])
+    step = 128;
+  else if (keys[VK_CONTROL])
+    step = 16;
+  else if (keys['M'])
+    step = 512;
+
+  if (keys[VK_HOME])
+    e->dy += step;
+  else if (keys[VK_END])
+    e->dy -= step;
+  if (keys['A']) e->dz += 8 * step;
+  if (keys['Z']) e->dz -= 8 * step;
+  if (keys['X']) e->dx -= step;
+  if (keys['C']) e->dx += step;
+  if (keys[VK_INSERT])
+    e->droll += 8 * step;
+  else if (keys[VK_DELETE])
+    e->droll -= 8 * step;
+  // Attitude keys: a later one held overrides an earlier one.
+  if (keys['R']) SetAttitude(e, 8192, 0, 0);
+  if (keys['T']) SetAttitude(e, 0, 8192, 0);
+  if (keys['E']) SetAttitude(e, 0, 0, 8192);
+  if (keys['F']) SetAttitude(e, 0, 8192, 8192);
+  if (keys['W']) SetAttitude(e, 0, 4096, 4096);
+
+  if (JoyActive) {
+    // A failed read switches the joystick off; this frame still uses the
+    // record as it stands.
+    if (JoyRead(mainhwnd, joynum) != 0) JoyActive = 0;
+    e->dpitch -= AxisDelta(JoyStats.dwYpos, uint32_t(JoyBias.Y)) / 16;
+    e->dyaw += AxisDelta(JoyStats.dwXpos, uint32_t(JoyBias.X)) / 8;
+    e->dz += AxisDelta(JoyCaps.wZmax, JoyStats.dwZpos) / 16;
+    // Button 1 fires single shots, button 2 twin shots; the rate limit is
+    // read again between them, so with both down only the single shot goes.
+    if ((JoyStats.dwButtons & 1) && e->MyShootTime < GameTime) FireSingle(e, e->dz, 0.1);
+    if ((JoyStats.dwButtons & 2) && e->MyShootTime < GameTime) {
+      const float first[3] = {e->x - 2, e->y, e->z - 2};
+      const float second[3] = {e->x + 2, e->y, e->z + 2};
+      FireTwin(e, first, second, e->yaw, e->pitch);
+    }
+  }
+
+  if (keys[VK_UP])
+    e->dpitch -= 8 * step;
+  else if (keys[VK_DOWN])
+    e->dpitch += 8 * step;
+  if (keys[VK_LEFT])
+    e->dyaw -= 8 * step;
+  else if (keys[VK_RIGHT])
+    e->dyaw += 8 * step;
+}

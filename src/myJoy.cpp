@@ -1,5 +1,25 @@
 #include "myJoy.h"
 
-// The joystick comes with the input-device work; until then none is found.
-int DIInitJoy(HWND) { return 0; }
-void JoyFixBias(void) {}
+JOYINFOEX JoyStats;
+JOYCAPSA JoyCaps;
+JoyBias_t JoyBias;
+int joynum = 0;
+
+int DIInitJoy(HWND) { return int(joyGetNumDevs()); }
+
+int JoyRead(HWND, int joy) {
+  JoyStats.dwFlags = JOY_RETURNALL;
+  return int(joyGetPosEx(UINT(joy), &JoyStats));
+}
+
+// Sums as unsigned 32-bit numbers, halved rounding down.
+static int Centre(uint32_t lo, uint32_t hi) { return int((lo + hi) >> 1); }
+
+void JoyFixBias(void) {
+  JoyBias.X = Centre(JoyCaps.wXmin, JoyCaps.wXmax);
+  JoyBias.Y = Centre(JoyCaps.wYmin, JoyCaps.wYmax);
+  JoyBias.Z = Centre(JoyCaps.wZmin, JoyCaps.wZmax);
+  JoyBias.R = Centre(JoyCaps.wRmin, JoyCaps.wRmax);
+  JoyBias.U = Centre(JoyCaps.wUmin, JoyCaps.wUmax);
+  JoyBias.V = Centre(JoyCaps.wVmin, JoyCaps.wVmax);
+}

@@ -3,7 +3,10 @@
 // stable interface.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <chrono>
 #include <functional>
 #include <cstdio>
 #include <cstdlib>
@@ -47,12 +50,43 @@ static int listIndex(const entity_t *e) { return ListPosition(e) - 1; }
 
 using runner_args::usage;
 
+// --timing: the real time of every loop iteration, from the top of one to
+// the top of the next (the last one ends at exit), reported at exit.
+namespace frame_timing {
+
+using Clock = std::chrono::steady_clock;
+std::vector<double> ms;
+Clock::time_point last;
+bool started = false;
+
+void Tick() {
+  Clock::time_point now = Clock::now();
+  if (started) ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+  last = now;
+  started = true;
+}
+
+void Report() {
+  Tick();
+  if (ms.empty()) return;
+  std::vector<double> v = ms;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  double p99 = v[size_t(std::ceil(0.99 * double(n))) - 1];
+  std::fprintf(stderr, "timing frames=%zu median_ms=%.4f p99_ms=%.4f fps=%.1f\n", n, median, p99,
+               1000.0 / median);
+}
+
+}  // namespace frame_timing
+
 // Runner state the options fill in besides the backend's configuration.
 struct RunnerState {
   std::string line;
-  bool trace = false, haveCamera = false;
+  bool trace = false, haveCamera = false, timing = false;
   float cam[5] = {};
   std::vector<int> dumps;  // frames after whose passes the world is printed
+  int dumpEvery = 0;       // and every this many frames (0: none)
 };
 
 // One option: its name, the form of its value ("" when it takes none), a
@@ -124,14 +158,61 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
        }},
       {"--no-board", "", "behave as if no rasteriser board were present",
        [&](const std::string &) { cfg.noBoard = true; }},
+      {"--mouse", "F:DX,DY",
+       "the mouse moves by DX, DY before frame F's messages: one motion event per\n"
+       "non-zero axis, X first (repeatable; in order)",
+       [&](const std::string &v) {
+         std::string when, move, dx, dy;
+         split(v, ':', &when, &move, "F:DX,DY");
+         split(move, ',', &dx, &dy, "F:DX,DY");
+         int f = frame(when);
+         int x = int(integer(dx, -1000000, 1000000, "the X movement"));
+         int y = int(integer(dy, -1000000, 1000000, "the Y movement"));
+         if (x) cfg.input.push_back({f, {bk::EV_MOUSEMOTION, 0, 0, x, 0}});
+         if (y) cfg.input.push_back({f, {bk::EV_MOUSEMOTION, 0, 0, 0, y}});
+       }},
+      {"--focus", "F:0|1", "the program loses (0) or gains (1) the focus before frame F's messages",
+       [&](const std::string &v) {
+         std::string when, on;
+         split(v, ':', &when, &on, "F:0|1");
+         int f = frame(when), gained = int(integer(on, 0, 1, "the focus (0 or 1)"));
+         cfg.input.push_back({f, {bk::EV_FOCUS, 0, 0, gained, 0}});
+       }},
+      {"--joy", "F:X,Y,Z,BUTTONS",
+       "joystick 0 is connected from frame F with axes X, Y, Z (0..65535) and the\n"
+       "buttons whose bits BUTTONS (0..15) sets, bit 0 being button 1",
+       [&](const std::string &v) {
+         const char *form = "F:X,Y,Z,BUTTONS";
+         std::string when, x, y, z, b, rest;
+         split(v, ':', &when, &rest, form);
+         split(rest, ',', &x, &rest, form);
+         split(rest, ',', &y, &rest, form);
+         split(rest, ',', &z, &b, form);
+         cfg.joy.push_back({frame(when), true, int(integer(x, 0, 65535, "the X axis")),
+                            int(integer(y, 0, 65535, "the Y axis")),
+                            int(integer(z, 0, 65535, "the Z axis")),
+                            unsigned(integer(b, 0, 15, "the buttons"))});
+       }},
+      {"--unplug", "F", "joystick 0 is unplugged before frame F",
+       [&](const std::string &v) { cfg.joy.push_back({frame(v), false, 0, 0, 0, 0}); }},
+      {"--no-joystick", "", "no joystick support at all",
+       [&](const std::string &) { cfg.joySupport = false; }},
       {"--args", "\"LINE\"", "the command line handed to the program",
        [&](const std::string &v) { st.line = v; }},
       {"--dump", "F",
        "after frame F's passes (0: right after start-up) print every entity and the\n"
        "camera on standard output, closed by \"end F\"; repeatable",
        [&](const std::string &v) { st.dumps.push_back(frame(v)); }},
+      {"--dump-every", "K", "print the world as --dump does after every K-th frame, from 0",
+       [&](const std::string &v) {
+         st.dumpEvery = int(integer(v, 1, kMaxFrame, "the dump interval"));
+       }},
       {"--trace", "", "one line of loop state per frame on standard error",
        [&](const std::string &) { st.trace = true; }},
+      {"--timing", "",
+       "at exit, one line on standard error: the loop's real milliseconds per frame\n"
+       "(median, 99th percentile) and the frames per second of the median",
+       [&](const std::string &) { st.timing = true; }},
       {"--threads", "N", "draw with N threads (1..64; default SKYVEX_THREADS, else the machine's)",
        [&](const std::string &v) { grSetThreads(int(integer(v, 1, kGrMaxThreads, "the thread count"))); }},
       {"--resolution", "WxH",
@@ -190,12 +271,23 @@ int main(int argc, char **argv) {
     if (i + 1 >= argc) usage("missing value for", name);
     found->apply(argv[++i]);
   }
-  const bool trace = st.trace, haveCamera = st.haveCamera;
+  // A dump after the last frame would never be printed.
+  for (int d : st.dumps)
+    if (cfg.frames >= 0 && d > cfg.frames)
+      usage("--dump frame " + std::to_string(d) + " comes after the last frame",
+            std::to_string(cfg.frames));
+  const bool trace = st.trace, haveCamera = st.haveCamera, timing = st.timing;
+  if (timing) std::atexit(frame_timing::Report);
   float cam[5];
   for (int i = 0; i < 5; i++) cam[i] = st.cam[i];
   std::string line = st.line;
   const std::vector<int> dumps = st.dumps;
-  auto dumpAt = [dumps](int f) {
+  const int dumpEvery = st.dumpEvery;
+  auto dumpAt = [dumps, dumpEvery](int f) {
+    if (dumpEvery > 0 && f % dumpEvery == 0) {
+      DumpWorld(f);
+      return;
+    }
     for (int d : dumps)
       if (d == f) {
         DumpWorld(f);
@@ -204,6 +296,7 @@ int main(int argc, char **argv) {
   };
 
   cfg.onFrame = [=](int f) {
+    if (timing) frame_timing::Tick();
     if (f == 0 && haveCamera) {
       Camera.x = Camx = cam[0];
       Camera.y = Camy = cam[1];

@@ -14,15 +14,12 @@
 
 namespace {
 
-std::string env(const char *name) {
-  const char *v = std::getenv(name);
-  return v ? v : "";
-}
+std::string text(const char *value) { return value ? value : ""; }
 
 // XDG_PICTURES_DIR from user-dirs.dirs, where the desktop keeps it:
 // XDG_PICTURES_DIR="$HOME/Pictures" or an absolute path in quotes.
 std::string picturesFromUserDirs(const std::string &home) {
-  std::string config = env("XDG_CONFIG_HOME");
+  std::string config = text(std::getenv("XDG_CONFIG_HOME"));
   if (config.empty() || config[0] != '/') {
     if (home.empty()) return "";
     config = home + "/.config";
@@ -55,8 +52,8 @@ bool makeFolders(const std::string &path) {
 }  // namespace
 
 std::string screenshotFolder() {
-  std::string home = env("HOME");
-  std::string pictures = env("XDG_PICTURES_DIR");
+  std::string home = text(std::getenv("HOME"));
+  std::string pictures = text(std::getenv("XDG_PICTURES_DIR"));
   if (pictures.empty() || pictures[0] != '/') pictures = picturesFromUserDirs(home);
   if (pictures.empty() && !home.empty()) pictures = home + "/Pictures";
   if (pictures.empty()) return "";

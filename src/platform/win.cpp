@@ -10,6 +10,7 @@
 #include <string>
 
 #include "backend/backend.h"
+#include "dinput.h"
 
 struct WindowRec {
   WNDPROC proc = nullptr;
@@ -94,9 +95,15 @@ static void queueEvent(const bk::Event &e) {
       break;
     case bk::EV_SIZE: m.message = WM_SIZE; m.lParam = MAKELPARAM(e.a, e.b); break;
     case bk::EV_MOVE: m.message = WM_MOVE; m.lParam = MAKELPARAM(e.a, e.b); break;
-    case bk::EV_FOCUS: m.message = e.a ? WM_SETFOCUS : WM_KILLFOCUS; break;
+    case bk::EV_FOCUS:
+      DiFocus(e.a != 0);
+      m.message = e.a ? WM_SETFOCUS : WM_KILLFOCUS;
+      break;
     case bk::EV_CLOSE: m.message = WM_CLOSE; break;
-    case bk::EV_MOUSEMOTION: m.message = WM_MOUSEMOVE; m.lParam = MAKELPARAM(e.a, e.b); break;
+    case bk::EV_MOUSEMOTION:
+      // Relative motion belongs to the mouse device, not to the window.
+      DiMouseMotion(e.a, e.b);
+      return;
   }
   g_queue.push_back(m);
 }

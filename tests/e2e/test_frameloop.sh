@@ -12,7 +12,7 @@ check "unpaused after the second P" 0 "$(trace_at "$T" 21 paused)"
 
 # One-shot keys act once per key-down: a held key repeats them once per
 # auto-repeated key-down, a single press once.
-"$RUN" --frames 20 --trace --key 0:caps --key 5:j --hold 8-10:p --hold 12-15:v 2>"$T" >/dev/null
+"$RUN" --frames 20 --trace --no-joystick --key 0:caps --key 5:j --hold 8-10:p --hold 12-15:v 2>"$T" >/dev/null
 check "J once" 1 "$(trace_at "$T" 19 joy)"
 check "P held three key-downs" 1 "$(trace_at "$T" 19 paused)"
 check "V held four key-downs: 0, 3, 2, 3, 2" 2 "$(trace_at "$T" 19 view)"

@@ -68,5 +68,7 @@ check "looking away, no exhaust colour in the middle" 0 "$counts"
 
 "$RUN" --frames 1 --dump x >/dev/null 2>&1
 check "a bad frame number is refused" 2 $?
+"$RUN" --frames 3 --dump 4 >/dev/null 2>"$WORK/err"
+check "a dump after the last frame is refused" "2 1" "$? $(grep -c 'after the last frame' "$WORK/err")"
 
 finish

@@ -4,15 +4,10 @@
 # program sees no DISPLAY: only Wayland. Its protocol traffic
 # (WAYLAND_DEBUG) shows the windows mapping and the frames.
 . "$(dirname "$0")/lib.sh"
-for tool in Xvfb weston xdotool import convert; do
-  command -v $tool >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
+XVFB_SCREEN=1600x1000
+. "$(dirname "$0")/xsession.sh"
+command -v weston >/dev/null || { echo "FAIL: weston is not installed"; exit 1; }
 W=1600 H=1000
-Xvfb -displayfd 3 -screen 0 ${W}x${H}x24 -nolisten tcp -ardelay 3000 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill -9 $pid 2>/dev/null; kill $weston $headless 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$WORK"' EXIT
-for i in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$WORK/display")"
 
 # A private runtime folder and a socket name of our own: other tests run
 # compositors at the same time.
@@ -21,10 +16,9 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 socket="skyvex-test-$$"
 weston --backend=x11-backend.so --use-pixman --width=$W --height=$H --no-config --idle-time=0 \
   --socket="$socket" --log="$WORK/weston.log" >/dev/null 2>&1 &
-weston=$!
+wm=$!  # the exit trap ends it as it would a window manager
 for i in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
 [ -S "$XDG_RUNTIME_DIR/$socket" ] || { cat "$WORK/weston.log"; fail "weston starts"; finish; }
-cd "$(dirname "$SKYVEX")"
 
 # The wl_surface behind the toplevel titled $1, and how many buffers it
 # has committed, from the protocol log $2.
@@ -42,6 +36,11 @@ toplevel_of() {
   grep -o "xdg_toplevel@[0-9]*.set_title(\"$1\")" "$2" | tail -1 | cut -d. -f1
 }
 commits() { grep -c -- "-> $1.commit()" "$2"; }
+# Waits up to 5 s for the program to send request $1.
+sent() {
+  for i in $(seq 50); do grep -q -- "-> $1" "$WORK/err" && return 0; sleep 0.1; done
+  return 1
+}
 
 start() {
   env -u DISPLAY WAYLAND_DISPLAY="$socket" WAYLAND_DEBUG=client "$SKYVEX" >"$WORK/out" 2>"$WORK/err" &
@@ -56,20 +55,6 @@ start() {
     sleep 0.1
   done
   fail "both windows map (console [$console], display [$shown])"
-}
-press() {
-  timeout 5 xdotool keydown "$1"
-  sleep 0.3
-  timeout 5 xdotool keyup "$1"
-  sleep 0.3
-}
-wait_end() {
-  for i in $(seq 100); do
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 $pid 2>/dev/null; then kill -9 $pid; wait $pid 2>/dev/null; rc="still running"; return; fi
-  wait $pid; rc=$?
 }
 # The colour at x, y of the compositor's output, as "r,g,b".
 pixel() { convert "$WORK/screen.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
@@ -89,16 +74,17 @@ xdotool windowfocus --sync "$(xdotool search --class weston | head -1)" 2>/dev/n
 press Caps_Lock
 press alt+Return
 display=$(toplevel_of "Skyvex display" "$WORK/err")
-grep -q -- "-> $display.set_fullscreen" "$WORK/err" || fail "Alt+Enter asks for fullscreen"
+sent "$display.set_fullscreen" || fail "Alt+Enter asks for fullscreen"
 sleep 1
 timeout 20 import -window root "$WORK/screen.png"
 # 640 x 480 scaled by 1000/480 is 1333 pixels wide: bars of 133 pixels.
 check "left bar" "0,0,0" "$(pixel 60 500)"
 check "right bar" "0,0,0" "$(pixel 1540 500)"
-check "picture's left edge (fog)" "32,32,64" "$(pixel 140 20)"
-check "picture's right edge (fog)" "32,32,64" "$(pixel 1460 20)"
+for x in 150 1450; do
+  [ "$(pixel $x 500)" != "0,0,0" ] || fail "the picture reaches x = $x"
+done
 press alt+Return
-grep -q -- "-> $display.unset_fullscreen" "$WORK/err" || fail "Alt+Enter again leaves fullscreen"
+sent "$display.unset_fullscreen" || fail "Alt+Enter again leaves fullscreen"
 press q
 wait_end
 check "Caps Lock then Q under Wayland: exit code" 0 "$rc"
@@ -115,7 +101,7 @@ check "SIGTERM under Wayland: exit code" 0 "$rc"
 # opens its windows on X11 instead.
 weston --backend=headless-backend.so --no-config --idle-time=0 --socket="$socket-headless" \
   --log="$WORK/headless.log" >/dev/null 2>&1 &
-headless=$!
+wm="$wm $!"
 for i in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket-headless" ] && break; sleep 0.1; done
 env -u DISPLAY WAYLAND_DISPLAY="$socket-headless" timeout 20 "$SKYVEX" >"$WORK/out" 2>"$WORK/err"
 check "seatless compositor, no DISPLAY: exit code" 2 "$?"

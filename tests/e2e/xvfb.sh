@@ -69,12 +69,76 @@ for shot in $shots; do
   case "$shot" in "$WORK/pictures/Skyvex/"*) ;; *) fail "screenshot in the pictures folder: $shot" ;; esac
   check "screenshot size" "640x480" "$(convert "$shot" -format '%wx%h' info:)"
   check "screenshot equals the display window" 0 "$(compare -metric AE "$shot" "$WORK/shown.png" null: 2>&1)"
-  # The world drawn: at least 1 % of the pixels neither black nor near the
-  # fog colour.
+  # The world drawn: a hundred pixels or more neither black nor near the
+  # fog colour (the followed ship alone covers some 500 when the ground
+  # lies far below in the fog; a picture of fog alone has none).
   drawn=$(convert "$shot" -fuzz 8% -fill black -opaque '#202040' -fuzz 0 -fill white +opaque black \
-    -colorspace Gray -format '%[fx:mean]' info:)
-  awk "BEGIN { exit !($drawn > 0.01) }" || fail "screenshot shows the world, not only fog (drawn share $drawn)"
+    -colorspace Gray -format '%[fx:int(mean*w*h+0.5)]' info:)
+  [ "$drawn" -ge 100 ] || fail "screenshot shows the world, not only fog ($drawn pixels apart from fog)"
 done
 unset XDG_PICTURES_DIR
+
+# 5. The mouse turns the chase camera while the display has the focus; with
+# the focus on another X window it does nothing and the pointer is free;
+# with the focus back it turns the camera again. The user takes the ship
+# over (so that no autopilot steers the camera's rest direction) and
+# pauses, so that only the camera can change the picture. The chase camera
+# drifts back toward straight behind, one degree a frame, until it is within
+# 2 degrees of it: after a move of 30 counts (300 steps of yaw, and of pitch)
+# it settles between 1 and 2 degrees off to that side, so moves that
+# alternate in direction leave views at least 2 degrees apart.
+xev -name skyvex-other -geometry 300x200+1500+800 >/dev/null 2>&1 &
+xevpid=$!
+trap 'kill -9 $pid $xevpid 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$WORK"' EXIT
+other=""
+for i in $(seq 50); do
+  other=$(timeout 5 xdotool search --name '^skyvex-other$' 2>/dev/null | head -1)
+  [ -n "$other" ] && break
+  sleep 0.1
+done
+[ -n "$other" ] || fail "the other X window appears"
+start
+timeout 5 xdotool windowfocus --sync "$display" 2>/dev/null
+press Caps_Lock
+press y
+press p
+# Captures the display after the camera has settled.
+capture_settled() {
+  sleep 1.5
+  timeout 20 import -window "$display" "$WORK/$1.png"
+}
+# The number of pixels that differ between two captures.
+differ() {
+  compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | sed 's/ .*//'
+}
+timeout 5 xdotool mousemove_relative -- 30 300
+capture_settled rest
+timeout 5 xdotool mousemove_relative -- -30 -300
+# Held: the pointer cannot leave the display window for the desktop's
+# corner (a move there, if reported, is up and left like the one above).
+timeout 5 xdotool mousemove 7 9
+sleep 0.3
+[ "$(timeout 5 xdotool getmouselocation 2>/dev/null | cut -d' ' -f1-2)" != "x:7 y:9" ] ||
+  fail "with the focus on the display the pointer is held"
+capture_settled turned
+[ "$(differ rest turned)" -gt 100 ] || fail "moving the mouse turns the camera ($(differ rest turned) pixels differ)"
+timeout 5 xdotool windowfocus --sync "$other" 2>/dev/null
+sleep 0.5
+timeout 5 xdotool mousemove_relative -- 30 300
+capture_settled away
+check "with the focus elsewhere the mouse does nothing (pixels differing)" 0 "$(differ turned away)"
+timeout 5 xdotool mousemove 7 9
+sleep 0.3
+check "with the focus elsewhere the pointer is free" "x:7 y:9" \
+  "$(timeout 5 xdotool getmouselocation 2>/dev/null | cut -d' ' -f1-2)"
+timeout 5 xdotool windowfocus --sync "$display" 2>/dev/null
+sleep 0.5
+timeout 5 xdotool mousemove_relative -- 30 300
+capture_settled back
+[ "$(differ away back)" -gt 100 ] || fail "with the focus back the mouse turns the camera ($(differ away back) pixels differ)"
+press q
+wait_end
+check "quit after the mouse checks exit code" 0 "$rc"
+press Caps_Lock
 
 finish

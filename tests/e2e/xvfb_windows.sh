@@ -1,8 +1,9 @@
 # Where the two windows of the real program open on a 1280 x 1024 screen,
 # how the display window keeps the picture's aspect when resized, and
 # Alt+Enter fullscreen on and off: first without a window manager, then
-# under a small one (openbox). SKYVEX_SHOTS, if set, is a folder that gets
-# a picture of the whole screen from each part.
+# under a small one (openbox), then after it has gone. SKYVEX_SHOTS, if
+# set, is a folder that gets a picture of the whole screen from the first
+# two parts.
 . "$(dirname "$0")/lib.sh"
 XVFB_SCREEN=1280x1024
 . "$(dirname "$0")/xsession.sh"
@@ -39,9 +40,24 @@ shot() { timeout 20 import -window "$1" "$WORK/$2.png"; }
 # gray WHAT NAME WxH+X+Y: the darkest (minima) or lightest (maxima) gray in
 # that part of $WORK/NAME.png, 0 to 1.
 gray() { convert "$WORK/$2.png" -crop "$3" +repage -colorspace Gray -format "%[fx:$1]" info:; }
-# The number of pixels that are not black along a row or column.
+# How far the picture reaches along a row or column: from the first to the
+# last pixel that is not black (the picture may have black pixels of its own).
 lit_along() {  # lit_along NAME WxH+X+Y
-  convert "$WORK/$1.png" -crop "$2" +repage -colorspace Gray txt:- | grep -vc -e '^#' -e 'gray(0)'
+  convert "$WORK/$1.png" -crop "$2" +repage -colorspace Gray txt:- | grep -v -e '^#' -e 'gray(0)' |
+    awk -F'[,:]' -v across="${2%%x*}" '{ n = across > 1 ? $1 : $2; if (!seen || n < lo) lo = n; if (!seen || n > hi) hi = n; seen = 1 }
+                                       END { print seen ? hi - lo + 1 : 0 }'
+}
+# The first row of $WORK/NAME.png with dark pixels in it.
+first_ink_row() {
+  convert "$WORK/$1.png" -colorspace Gray -scale "1x$(convert "$WORK/$1.png" -format %h info:)!" -depth 8 txt:- |
+    sed -n 's/^0,\([0-9]*\):.*gray(\([0-9.]*\)%*).*/\1 \2/p' | awk '$2 < 250 { print $1; exit }'
+}
+# Whether the console's lines end before its right edge: its rightmost 24
+# columns white from the second line down (the first line is the working
+# directory, as long as the folder's name).
+lines_whole() {  # lines_whole NAME CONSOLE_WIDTH CONSOLE_HEIGHT
+  local top=$(($(first_ink_row "$1") + 18))
+  gray minima "$1" "24x$(($3 - top))+$(($2 - 24))+$top"
 }
 screen_shot() { [ -n "$SKYVEX_SHOTS" ] && timeout 20 import -window root "$SKYVEX_SHOTS/$1.png"; }
 quit() {
@@ -61,7 +77,7 @@ echo "console $cx $cy $cw x $ch, display $dx $dy $dw x $dh"
 [ $((cx + cw)) -le "$dx" ] || fail "the console ends left of the display ($((cx + cw)) > $dx)"
 check "display window size" "640 480" "$dw $dh"
 shot "$console" console
-check "no console line reaches the right edge" 1 "$(gray minima console 24x${ch}+$((cw - 24))+0)"
+check "no console line reaches the right edge" 1 "$(lines_whole console $cw $ch)"
 awk "BEGIN { exit !($(gray minima console ${cw}x${ch}+0+0) < 0.3) }" || fail "the console shows its lines"
 screen_shot no-window-manager
 alt_enter
@@ -90,28 +106,55 @@ echo "console $cx $cy $cw x $ch frame $cl $cr $ct $cb, display $dx $dy $dw x $dh
 [ $((cx + cw + cr)) -le $((dx - dl)) ] || fail "the console's frame ends left of the display's"
 check "display window size under openbox" "640 480" "$dw $dh"
 shot "$console" console-wm
-check "no console line reaches the right edge under openbox" 1 "$(gray minima console-wm 24x${ch}+$((cw - 24))+0)"
+check "no console line reaches the right edge under openbox" 1 "$(lines_whole console-wm $cw $ch)"
 screen_shot openbox
 
 # Resized to 1000 x 500: the 4:3 picture is 667 wide, black bands beside it.
 timeout 5 xdotool windowsize "$display" 1000 500
 expect_size "the display takes the new size" "$display" "1000 500"
-sleep 0.5
-shot "$display" wide
-check "black band left of the picture" 0 "$(gray maxima wide 160x500+0+0)"
-check "black band right of the picture" 0 "$(gray maxima wide 160x500+840+0)"
-lit=$(lit_along wide 1000x1+0+250)
+# (A loaded machine may take a while to draw at the new size: a few tries.)
+for i in $(seq 10); do
+  sleep 0.3
+  shot "$display" wide
+  left=$(gray maxima wide 160x500+0+0) right=$(gray maxima wide 160x500+840+0)
+  lit=$(lit_along wide 1000x1+0+250)
+  [ "$left" = 0 ] && [ "$right" = 0 ] && [ "$lit" -ge 665 ] && [ "$lit" -le 669 ] && break
+done
+check "black band left of the picture" 0 "$left"
+check "black band right of the picture" 0 "$right"
 [ "$lit" -ge 665 ] && [ "$lit" -le 669 ] || fail "the picture is 667 wide at 500 high (got $lit)"
 read dx dy dw dh <<<"$(geom "$display")"
 
 alt_enter
 expect_geom "Alt+Enter under openbox fills the screen" "$display" "0 0 1280 1024"
-sleep 0.5
-shot "$display" full
-lit=$(lit_along full 1x1024+640+0)
+for i in $(seq 10); do
+  sleep 0.3
+  shot "$display" full
+  lit=$(lit_along full 1x1024+640+0)
+  [ "$lit" -ge 958 ] && [ "$lit" -le 962 ] && break
+done
 [ "$lit" -ge 958 ] && [ "$lit" -le 962 ] || fail "the picture is 960 high at 1280 wide (got $lit)"
 alt_enter
 expect_geom "a second Alt+Enter under openbox restores the size" "$display" "$dx $dy 1000 500"
 quit "openbox"
+
+# 3. A window manager that has gone (killed) leaves its check property on
+# the root window, naming a window that no longer exists: Alt+Enter still
+# fills the screen. (A client holds the server so that it keeps the
+# property instead of resetting.)
+timeout 60 xprop -spy -root _NET_ACTIVE_WINDOW >/dev/null 2>&1 &
+holder=$!
+sleep 0.3
+kill -9 $wm
+wait $wm 2>/dev/null
+timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "the dead window manager's property stays"
+start
+read dx dy dw dh <<<"$(geom "$display")"
+alt_enter
+expect_geom "Alt+Enter after the window manager has gone fills the screen" "$display" "0 0 1280 1024"
+alt_enter
+expect_geom "and a second gives the old place back" "$display" "$dx $dy 640 480"
+quit "window manager gone"
+kill $holder 2>/dev/null
 
 finish

@@ -138,6 +138,7 @@ TEST_F(Loop, TimeStepMeasuresBetweenFramesAndRollsOverAtOneSecond) {
 
 TEST_F(Loop, MovePassDeletesTheDeadAndTheCameraFallsBack) {
   make({1, 2, 3});
+  for (entity_t *e : list) e->flag = 0;  // no autopilot: nothing fires and adds to the list
   Camera.prev = list[0];
   Camera.next = list[2];
   list[2]->die = 1;

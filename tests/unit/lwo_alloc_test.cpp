@@ -6,28 +6,17 @@
 #include <new>
 
 #include "lwo_support.h"
-
-// The loader makes every array with new (std::nothrow)[]; this one refuses
-// the allocation numbered failAt (counting from 1) while armed.
-static int allocCount = 0, failAt = 0;
-
-void *operator new[](std::size_t n, const std::nothrow_t &) noexcept {
-  if (failAt && ++allocCount == failAt) return nullptr;
-  try {
-    return ::operator new[](n);
-  } catch (...) {
-    return nullptr;
-  }
-}
+#include "nothrow_refusal.h"
 
 namespace {
 
 using namespace lwotest;
 
+// Refuses the loader's array allocation numbered n (from 1) while alive.
 struct Refused {
-  explicit Refused(int n) { allocCount = 0, failAt = n; }
-  ~Refused() { failAt = 0; }
-  bool happened() const { return allocCount >= failAt; }
+  explicit Refused(int n) { nothrow_refusal::arrayCount = 0, nothrow_refusal::refuseArrayAt = n; }
+  ~Refused() { nothrow_refusal::refuseArrayAt = 0; }
+  bool happened() const { return nothrow_refusal::arrayCount >= nothrow_refusal::refuseArrayAt; }
 };
 
 Bytes TwoSurfaceFile() {

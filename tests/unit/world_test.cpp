@@ -7,19 +7,7 @@
 #include <new>
 
 #include "land_support.h"
-
-// The start-up world makes its entities with new (std::nothrow); this one
-// refuses the allocation numbered refuseAt (counting from 1) while armed.
-static int entityAllocs = 0, refuseAt = 0;
-
-void *operator new(std::size_t n, const std::nothrow_t &) noexcept {
-  if (refuseAt && ++entityAllocs == refuseAt) return nullptr;
-  try {
-    return ::operator new(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
+#include "nothrow_refusal.h"
 
 namespace {
 
@@ -127,10 +115,10 @@ TEST_F(World, AnEntityThatCannotBeMadeIsLeftOutAndThePairsStayWhole) {
   for (int n = 1; n <= 11; n++) {
     SCOPED_TRACE(n);
     std::srand(7);
-    entityAllocs = 0, refuseAt = n;
+    nothrow_refusal::count = 0, nothrow_refusal::refuseAt = n;
     PopulateWorld();
-    refuseAt = 0;
-    ASSERT_GE(entityAllocs, n);
+    nothrow_refusal::refuseAt = 0;
+    ASSERT_GE(nothrow_refusal::count, n);
 
     bool shipLost = n > 1 && n % 2 == 0, tankLost = n > 1 && n % 2 == 1;
     int count = 0, tanks = 0;

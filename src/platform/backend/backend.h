@@ -13,9 +13,9 @@ enum EventType {
   EV_SYSKEYUP,
   EV_SIZE,        // console client area is now a x b
   EV_MOVE,        // console window moved to a, b
-  EV_FOCUS,       // a: 1 gained, 0 lost
+  EV_FOCUS,       // a: 1 the program (one of its windows) gained the keyboard focus, 0 lost it
   EV_CLOSE,       // the user closed a window
-  EV_MOUSEMOTION, // a, b: relative motion
+  EV_MOUSEMOTION, // a, b: relative motion, in device counts
 };
 
 struct Event {
@@ -55,6 +55,30 @@ void displayShow(bool shown);
 void displayClose(const uint32_t *last, int width, int height);
 // Whether a rasteriser board is present (the headless backend can deny it).
 bool boardPresent();
+
+// The mouse. Relative motion arrives as EV_MOUSEMOTION events.
+bool mouseOpen();   // false when there is no mouse to read
+void mouseClose();
+bool hasFocus();    // one of the program's windows has the keyboard focus
+// Holds the pointer (hidden, only relative motion reported) or lets it go.
+// False when it cannot be held.
+bool mouseHold(bool on);
+
+// Joysticks and game pads, numbered in the order they were connected.
+struct JoyDevice {
+  char name[32];
+  bool hasAxis[6];     // X, Y, Z, R, U, V
+  int axis[6];         // 0..65535, centre 32768; 0 for an axis the device lacks
+  int numButtons;      // at most 32
+  uint32_t buttons;    // bit n: button n + 1 is down
+  bool hasPov;
+  int pov;             // hat: hundredths of a degree clockwise from forward, -1 centred
+};
+// Opens joystick support on the first call (it stays open until exit);
+// false when there is none at all.
+bool joyOpen();
+// The index-th connected device as it is now; false when there is none.
+bool joyDevice(int index, JoyDevice *d);
 
 void messageBox(const char *caption, const char *text, unsigned style);
 uint32_t clockMs();

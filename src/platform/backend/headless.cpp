@@ -23,6 +23,7 @@ static int g_presents = 0;
 static bool g_displayOpen = false, g_displayShown = false;
 static bool g_consoleAlive = false;
 static const auto g_start = std::chrono::steady_clock::now();
+static bool g_focused = true, g_mouseHeld = false;
 
 Config &config() { return g_config; }
 int frame() { return g_frame; }
@@ -33,6 +34,8 @@ void pushEvent(const bk::Event &e) { g_events.push_back(e); }
 std::vector<TextCall> &textCalls() { return g_text; }
 std::vector<ScrollCall> &scrollCalls() { return g_scrolls; }
 std::vector<BoxCall> &boxCalls() { return g_boxes; }
+bool focused() { return g_focused; }
+bool mouseHeld() { return g_mouseHeld; }
 
 static void capture(int frameNo, const uint32_t *pixels, int w, int h) {
   if (g_config.captureDir.empty() || frameNo < 0) return;
@@ -90,6 +93,11 @@ void pumpEvents() {
     else if (int64_t(f) == int64_t(k.last) + 1)
       g_events.push_back({EV_KEYUP, k.vk, 0, 0, 0});
   }
+  for (const ScheduledEvent &s : g_config.input) {
+    if (s.frame != f) continue;
+    if (s.event.type == EV_FOCUS) g_focused = s.event.a != 0;
+    g_events.push_back(s.event);
+  }
   if (f == g_config.closeAt) g_events.push_back({EV_CLOSE, 0, 0, 0, 0});
   if (g_config.frames >= 0) {
     // With a display, the last frame runs whole and quits as the Q key
@@ -131,6 +139,35 @@ void displayClose(const uint32_t *last, int width, int height) {
 }
 
 bool boardPresent() { return !g_config.noBoard; }
+
+bool mouseOpen() { return !g_config.noMouse; }
+void mouseClose() {}
+bool hasFocus() { return g_focused; }
+bool mouseHold(bool on) {
+  g_mouseHeld = on;
+  return true;
+}
+
+bool joyOpen() { return g_config.joySupport; }
+
+bool joyDevice(int index, JoyDevice *d) {
+  // The frame under way; start-up counts as frame 0.
+  int now = g_frame > 0 ? g_frame - 1 : 0;
+  const headless::JoyChange *state = nullptr;
+  for (const headless::JoyChange &c : g_config.joy)
+    if (c.frame <= now && (!state || c.frame >= state->frame)) state = &c;
+  if (index != 0 || !state || !state->present) return false;
+  *d = JoyDevice{};
+  std::snprintf(d->name, sizeof d->name, "%s", "Headless stick");
+  d->hasAxis[0] = d->hasAxis[1] = d->hasAxis[2] = true;
+  d->axis[0] = state->x;
+  d->axis[1] = state->y;
+  d->axis[2] = state->z;
+  d->numButtons = 4;
+  d->buttons = state->buttons & 0xF;
+  d->pov = -1;
+  return true;
+}
 
 void messageBox(const char *caption, const char *text, unsigned style) {
   g_boxes.push_back({caption, text, style});

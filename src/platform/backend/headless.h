@@ -17,6 +17,21 @@ struct ScheduledKey {
   int vk;
 };
 
+// A mouse or focus event queued before that frame's messages.
+struct ScheduledEvent {
+  int frame;
+  bk::Event event;
+};
+
+// Joystick 0 from `frame` on, until the next change: the headless stick has
+// axes X, Y and Z (0..65535) and four buttons.
+struct JoyChange {
+  int frame;
+  bool present;
+  int x, y, z;
+  unsigned buttons;  // bit n: button n + 1
+};
+
 struct Config {
   int frames = -1;          // end after this many frames (-1: never)
   int stepMs = 16;          // clock advance per loop iteration
@@ -30,6 +45,10 @@ struct Config {
   int consoleWidth = 640, consoleHeight = 480;
   std::vector<ScheduledKey> keys;
   int closeAt = -1;         // the user closes the window before this frame's messages
+  std::vector<ScheduledEvent> input;  // EV_MOUSEMOTION and EV_FOCUS (which also sets the focus)
+  bool noMouse = false;     // there is no mouse to read
+  bool joySupport = true;   // joystick support, with no joystick until `joy` says so
+  std::vector<JoyChange> joy;  // the latest change whose frame has begun applies; frame 0 from start-up
   // Called at the top of every loop iteration, before its messages.
   std::function<void(int frame)> onFrame;
   // Called when the display closes at shut-down, after the last frame's
@@ -45,6 +64,11 @@ int frame();
 int presents();
 bool displayShown();
 bool displayIsOpen();
+
+// Whether the program has the focus (from the start, until an EV_FOCUS
+// says otherwise), and whether the mouse device holds the pointer.
+bool focused();
+bool mouseHeld();
 
 // An event delivered with the next message drain.
 void pushEvent(const bk::Event &e);

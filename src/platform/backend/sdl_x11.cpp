@@ -6,7 +6,36 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-// An EWMH window manager names its check window on the root window.
+namespace {
+
+bool g_xError = false;
+int noteError(Display *, XErrorEvent *) {
+  g_xError = true;
+  return 0;
+}
+
+// The window named by property `check` of window w, or 0.
+Window checkWindowOf(Display *d, Window w, Atom check) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char *data = nullptr;
+  Window named = 0;
+  if (XGetWindowProperty(d, w, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+          Success &&
+      type == XA_WINDOW && format == 32 && count == 1)
+    named = *reinterpret_cast<Window *>(data);
+  if (data) XFree(data);
+  return named;
+}
+
+}  // namespace
+
+// An EWMH window manager names a check window on the root window, and the
+// check window names itself; a window manager that has gone leaves the
+// root's property naming a window that no longer exists (an X error,
+// caught here rather than by the default handler, which would end the
+// program).
 bool sdlWindowManagerRunning(SDL_Window *window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -14,13 +43,13 @@ bool sdlWindowManagerRunning(SDL_Window *window) {
   Display *d = info.info.x11.display;
   Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
   if (check == None) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char *data = nullptr;
-  int status = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                  &count, &after, &data);
-  bool found = status == Success && type == XA_WINDOW && count == 1;
-  if (data) XFree(data);
-  return found;
+  Window named = checkWindowOf(d, DefaultRootWindow(d), check);
+  if (!named) return false;
+  XSync(d, False);
+  g_xError = false;
+  XErrorHandler previous = XSetErrorHandler(noteError);
+  Window self = checkWindowOf(d, named, check);
+  XSync(d, False);
+  XSetErrorHandler(previous);
+  return !g_xError && self == named;
 }

@@ -1,0 +1,35 @@
+// skyvex_screenshot_bench: what the screenshot key costs the frame it is
+// pressed in: the picture shown (the landscape from mid-field, 640 x 480)
+// compressed and written as a PNG file in a scratch folder.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "png_write.h"
+#include "screenshot.h"
+
+namespace {
+
+void SaveScreenshot(benchmark::State &state) {
+  std::vector<uint32_t> picture;
+  int w = 0, h = 0;
+  if (!readPng(std::string(SKYVEX_SOURCE_DIR) + "/docs/landscape-mid.png", picture, &w, &h)) {
+    state.SkipWithError("cannot read the landscape picture");
+    return;
+  }
+  char tmpl[] = "/tmp/skyvex-shot-bench-XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  std::time_t when = 0;
+  for (auto _ : state) {
+    std::string path;
+    if (!saveScreenshot(dir, when++, picture.data(), w, h, &path)) state.SkipWithError(path.c_str());
+  }
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+BENCHMARK(SaveScreenshot)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

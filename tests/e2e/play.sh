@@ -1,0 +1,43 @@
+# Two minutes of game time with nobody at the keys: the world plays
+# itself. Every frame's world is checked (world_check.awk); over the run
+# both kinds of shot fly, tanks and ships are hit and leave wrecks and red
+# lights, and the camera moves on by itself after 60 s and then every 120 s.
+. "$(dirname "$0")/lib.sh"
+RUN=$(cd "$(dirname "$RUN")" && pwd)/$(basename "$RUN")
+CHECK=$(cd "$(dirname "$0")" && pwd)/world_check.awk
+cd "$(dirname "$RUN")" || exit 1  # the models are found from the build folder
+# The list holds the 11 start-up entities, at most 8 shots per ship and
+# per tank (88), and at most 2 pieces for each shot that can have hit in
+# the last 8 s: shots fired in the last 12 s, 28 per ship and 24 per tank
+# (576 pieces). Rams add 4 pieces each for 20 s and are left out here.
+BOUND=675
+
+"$RUN" --frames 7500 --seed 7 --dump-every 500 >"$WORK/a" || fail "first run"
+"$RUN" --frames 7500 --seed 7 --dump-every 500 >"$WORK/b" || fail "second run"
+check "the same run twice" "" "$(cmp "$WORK/a" "$WORK/b" 2>&1)"
+check "dumps every 500 frames, from 0 to 7500" "$(seq 0 500 7500 | sed 's/^/end /')" \
+  "$(grep '^end ' "$WORK/a")"
+
+"$RUN" --frames 7500 --seed 7 --dump-every 1 --trace 2>"$WORK/trace" |
+  awk -v step=0.016 -v bound=$BOUND -f "$CHECK" >"$WORK/check"
+check "every frame within bounds" "" "$(grep '^bad' "$WORK/check" | head -5)"
+summary=$(tail -1 "$WORK/check")
+echo "$summary"
+value() { echo "$summary" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+check "frames checked" 7501 "$(value frames)"
+for what in laser1 laser2 tank_wrecks ship_wrecks red_lights; do
+  [ "$(value $what)" -gt 0 ] || fail "no $what in two minutes"
+done
+[ "$(value most)" -gt 11 ] || fail "nothing beyond the start-up world"
+
+# The automatic switch: after 3751 frames GameTime is past 60 s.
+check "no switch yet" 60.000 "$(trace_at "$WORK/trace" 3750 SwitchCam)"
+check "switch after 60 s" 180.016 "$(trace_at "$WORK/trace" 3751 SwitchCam)"
+[ "$(trace_at "$WORK/trace" 3750 target)" != "$(trace_at "$WORK/trace" 3751 target)" ] ||
+  fail "the camera's target did not change at 60 s"
+"$RUN" --frames 11300 --seed 7 --trace 2>"$WORK/trace2" >/dev/null || fail "three-minute run"
+# The next comes once GameTime is past 180.016.
+check "second switch 120 s later" 300.032 "$(trace_at "$WORK/trace2" 11252 SwitchCam)"
+[ "$(trace_at "$WORK/trace2" 11251 target)" != "$(trace_at "$WORK/trace2" 11252 target)" ] ||
+  fail "the camera's target did not change at 180 s"
+finish
