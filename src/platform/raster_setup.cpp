@@ -522,13 +522,17 @@ void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a
   if (s.width <= 0 || s.height <= 0 || !p.span) return;
   const int flags = vertexFlags(a, b, c);
   if (flags & kNonFinite) return;
-  RasterWindow whole;
-  whole.pictureWidth = s.width;
-  whole.pictureHeight = s.height;
-  if (flags & kBeyondExact)
+  // The set-up for a whole picture reads the picture's size from the
+  // surface, not from the window.
+  static const RasterWindow unused;
+  if (flags & kBeyondExact) {
+    RasterWindow whole;
+    whole.pictureWidth = s.width;
+    whole.pictureHeight = s.height;
     drawClipped(s, whole, p, a, b, c);
-  else if (p.wideSetup)
-    drawExactAvx2<false>(s, whole, p, &a, &b, &c);
-  else
-    drawExactSse2<false>(s, whole, p, &a, &b, &c);
+  } else if (p.wideSetup) {
+    drawExactAvx2<false>(s, unused, p, &a, &b, &c);
+  } else {
+    drawExactSse2<false>(s, unused, p, &a, &b, &c);
+  }
 }

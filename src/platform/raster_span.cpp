@@ -315,13 +315,12 @@ struct Avx2Pixels {
     if (FOG) {
       __m256i idx = _mm256_subs_epu16(_mm256_srli_epi32(d, kFogLutShift), fogBase);
       idx = _mm256_min_epi16(idx, fogLast);
-      // Only the low 16 bits are the index (as in the SSE2 loop). Plain
-      // loads beat the gather instructions here.
-      alignas(32) uint16_t ix[16];
-      _mm256_store_si256(reinterpret_cast<__m256i *>(ix), idx);
-      // Pixels 0, 1 of both halves, then pixels 2, 3: the order of s01, s23.
-      const __m256i f01 = _mm256_setr_epi64x(fogW[ix[0]], fogW[ix[2]], fogW[ix[8]], fogW[ix[10]]);
-      const __m256i f23 = _mm256_setr_epi64x(fogW[ix[4]], fogW[ix[6]], fogW[ix[12]], fogW[ix[14]]);
+      // Only the low 16 bits are the index (as in the SSE2 loop; the high
+      // ones are 0). Pixels 0, 1 of both halves, then pixels 2, 3: the
+      // order of s01, s23, gathered four at a time.
+      const __m256i order = _mm256_permutevar8x32_epi32(idx, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+      const __m256i f01 = _mm256_i32gather_epi64(fogW, _mm256_castsi256_si128(order), 8);
+      const __m256i f23 = _mm256_i32gather_epi64(fogW, _mm256_extracti128_si256(order, 1), 8);
       s01 = mix(s01, _mm256_sub_epi16(v255, f01), fogColor, f01);
       s23 = mix(s23, _mm256_sub_epi16(v255, f23), fogColor, f23);
     }

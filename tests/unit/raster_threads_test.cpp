@@ -55,6 +55,42 @@ TEST(RasterThreads, TheSceneIsTheSameOnOneTwoAndSevenThreadsAtEverySize) {
   }
 }
 
+// Triangles wait for the threads; a state call between them must not
+// reach the ones drawn before it, and a look at the picture sees them all.
+TEST(RasterThreads, StateChangesAndReadsBetweenTrianglesKeepTheirOrder) {
+  auto draw = [](int threads) {
+    if (!mainhwnd) mainhwnd = StartWindow(nullptr, 1);
+    screenRes = GR_RESOLUTION_640x480;
+    grSetThreads(threads);
+    InitGlide();
+    grBufferClear(0x202040, 0, 0xFFFF);
+    int n = 0;
+    std::vector<uint32_t> mid;
+    rasterSceneTriangles([&](const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+      if (n == 200) {
+        const uint32_t *pic = grPicture(nullptr, nullptr);
+        mid.assign(pic, pic + 640 * 480);
+      }
+      if (n == 400) {
+        grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ONE, GR_BLEND_ZERO);  // opaque from here
+        grFogMode(GR_FOG_DISABLE);
+      }
+      n++;
+      grDrawTriangle(&a, &b, &c);
+    });
+    const uint32_t *pic = grPicture(nullptr, nullptr);
+    std::vector<uint32_t> end(pic, pic + 640 * 480);
+    grGlideShutdown();
+    VoodooRunning = 0;
+    grSetThreads(0);
+    return std::make_pair(mid, end);
+  };
+  const auto one = draw(1), seven = draw(7);
+  EXPECT_TRUE(seven.first == one.first) << "the picture read between triangles";
+  EXPECT_TRUE(seven.second == one.second) << "the picture after the state change";
+  EXPECT_FALSE(one.first == one.second);
+}
+
 // Colour and depth, over triangles of every kind crossing tile borders:
 // specks, tile-sized and screen-sized ones, slivers along tile edges, and
 // ones beyond the exact range that are cut before they are drawn.
