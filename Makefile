@@ -16,7 +16,7 @@ TEST_PKGS = $(RUN_PKGS) libgtest-dev xvfb xdotool x11-utils xauth imagemagick ti
 # Title bars for the windows under Wayland; the manual page and launcher
 # linters, a Wayland compositor for the tests.
 RUN_PKGS += libwayland-dev libdecor-0-plugin-1-cairo
-TEST_PKGS += mandoc groff man-db desktop-file-utils weston strace
+TEST_PKGS += mandoc groff man-db desktop-file-utils weston strace procps
 # A small window manager for the window placement and fullscreen test.
 TEST_PKGS += openbox
 BENCH_PKGS = $(RUN_PKGS) libbenchmark-dev libosmesa6-dev libgl-dev

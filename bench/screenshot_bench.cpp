@@ -3,7 +3,7 @@
 // compressed and written as a PNG file in a scratch folder.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,14 +19,17 @@ void SaveScreenshot(benchmark::State &state) {
     state.SkipWithError("cannot read the landscape picture");
     return;
   }
-  char tmpl[] = "/tmp/skyvex-shot-bench-XXXXXX";
-  const std::string dir = mkdtemp(tmpl);
+  std::string dir = (std::filesystem::temp_directory_path() / "skyvex-shot-bench-XXXXXX").string();
+  if (!mkdtemp(dir.data())) {
+    state.SkipWithError("no scratch folder");
+    return;
+  }
   std::time_t when = 0;
   for (auto _ : state) {
     std::string path;
     if (!saveScreenshot(dir, when++, picture.data(), w, h, &path)) state.SkipWithError(path.c_str());
   }
-  std::system(("rm -rf '" + dir + "'").c_str());
+  std::filesystem::remove_all(dir);
 }
 BENCHMARK(SaveScreenshot)->Unit(benchmark::kMillisecond);
 

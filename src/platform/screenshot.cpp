@@ -1,13 +1,13 @@
 #include "screenshot.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "png_write.h"
@@ -38,15 +38,11 @@ std::string picturesFromUserDirs(const std::string &home) {
   return "";
 }
 
-// mkdir -p: every missing folder along the path, mode 0755.
+// Every missing folder along the path, as mkdir -p makes them.
 bool makeFolders(const std::string &path) {
-  for (size_t i = 1; i <= path.size(); i++) {
-    if (i < path.size() && path[i] != '/') continue;
-    std::string part = path.substr(0, i);
-    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
-  }
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  return std::filesystem::is_directory(path, error);
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ run_from_root() {
   pkill -TERM -P $pid  # the program, strace's child
   for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   wait $pid
+  check "$1 started from / ends with 0" 0 "$?"
   grep -oE 'openat\(AT_FDCWD, "[^"]*\.lwo"' "$W/trace" | sed 's/.*"\(.*\)"/\1/; s|.*/||' | sort -u >"$W/looked"
   grep -E 'openat\(AT_FDCWD, "[^"]*\.lwo", O_RDONLY\) = [0-9]+$' "$W/trace" | sed 's/.*"\(.*\)".*/\1/' | sort -u >"$W/opened"
 }

@@ -2,6 +2,7 @@
 # documents every environment variable the program reads.
 # $1 the generated skyvex.6, $2 skyvex.desktop, $3 the source tree.
 MAN=$1 DESKTOP=$2 SRC=$3
+export LC_ALL=C.UTF-8  # a locale every Debian system has: man says nothing about it
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 

@@ -41,8 +41,8 @@ struct InstalledLookup : ::testing::Test {
   std::vector<std::string> oldFolders;
   void SetUp() override {
     PrepareOnce();
-    char tmpl[] = "/tmp/skyvex-lookup-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = (fs::temp_directory_path() / "skyvex-lookup-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     root = tmpl;
     for (const char *d : {"run", "share/skyvex/system", "xdg/skyvex/system"}) fs::create_directories(root / d);
     oldCwd = fs::current_path().string();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -20,10 +21,10 @@ namespace {
 struct ScratchFolder {
   std::string path;
   ScratchFolder() {
-    char tmpl[] = "/tmp/skyvex-shot-XXXXXX";
-    path = mkdtemp(tmpl);
+    path = (std::filesystem::temp_directory_path() / "skyvex-shot-XXXXXX").string();
+    if (!mkdtemp(path.data())) ADD_FAILURE() << "no scratch folder";
   }
-  ~ScratchFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
+  ~ScratchFolder() { std::filesystem::remove_all(path); }
 };
 
 // Sets the variables of one case (an empty value unsets) and puts the old
