@@ -112,6 +112,9 @@ screen_shot openbox
 # Resized to 1000 x 500: the 4:3 picture is 667 wide, black bands beside it.
 timeout 5 xdotool windowsize "$display" 1000 500
 expect_size "the display takes the new size" "$display" "1000 500"
+# Openbox moves the wider window left to keep it on the screen, under the
+# console's edge; a picture of a window shows black where another covers it.
+timeout 5 xdotool windowraise "$display"
 # (A loaded machine may take a while to draw at the new size: a few tries.)
 for i in $(seq 10); do
   sleep 0.3
