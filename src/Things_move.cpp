@@ -127,24 +127,19 @@ int entity_t::move() {
     vx = dx * c + dz * s;
     vy = dy;
     vz = dz * c - dx * s;
-  } else if (movetype == 1) {
-    // Flying craft: the rates are turned by roll and added to themselves.
-    dyaw += ayaw * dt;
-    dpitch += apitch * dt;
-    WrapAngle(roll);
-    float c = Cos[int(roll)], s = Sin[int(roll)];
-    float yawRate = dyaw + (dyaw * c - dpitch * s);
-    float pitchRate = dpitch + (dpitch * c + dyaw * s);
+  } else {
+    float yawRate = dyaw, pitchRate = dpitch;
+    if (movetype == 1) {
+      // Flying craft: the rates are turned by roll and added to themselves.
+      dyaw += ayaw * dt;
+      dpitch += apitch * dt;
+      WrapAngle(roll);
+      float c = Cos[int(roll)], s = Sin[int(roll)];
+      yawRate = dyaw + (dyaw * c - dpitch * s);
+      pitchRate = dpitch + (dpitch * c + dyaw * s);
+    }
     yaw += yawRate * dt;
     pitch += pitchRate * dt;
-    roll += droll * dt;
-    WrapAngle(yaw);
-    WrapAngle(pitch);
-    WrapAngle(roll);
-    TurnByPitchYaw(dx, dy, dz, pitch, yaw, &vx, &vy, &vz);
-  } else {
-    yaw += dyaw * dt;
-    pitch += dpitch * dt;
     roll += droll * dt;
     WrapAngle(yaw);
     WrapAngle(pitch);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "raster_scene.h"
+
 namespace {
 
 struct V3 {
@@ -20,13 +22,8 @@ V3 At(const entity_t &e, int i) { return {e.Verts[i].x, e.Verts[i].y, e.Verts[i]
 
 // The states the program draws with, without fog.
 RasterStates PictureStates() {
-  RasterStates st;
-  st.depthMode = GR_DEPTHBUFFER_WBUFFER;
-  st.depthFunction = GR_CMP_LEQUAL;
-  st.depthMask = 1;
-  st.alphaSource = GR_ALPHASOURCE_ITERATED_ALPHA;
-  st.blendRgbSrc = GR_BLEND_SRC_ALPHA;
-  st.blendRgbDst = GR_BLEND_ONE_MINUS_SRC_ALPHA;
+  RasterStates st = rasterSceneStates();
+  st.fogMode = GR_FOG_DISABLE;
   return st;
 }
 
