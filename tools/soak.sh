@@ -41,7 +41,7 @@ awk -v rc=$rc '
     printf "last sample (frame %d): %d entities, %d kB resident (%+.1f %%)\n", lastF, lastN, lastRss,
            100 * (lastRss - r10) / r10
     for (m = 0; m <= 5; m++)
-      printf "mean entities, minutes %d-%d: %.1f (%+.1f %% against minutes 10-20)\n", 10 * m,
-             10 * m + 10, sum[m] / cnt[m], 100 * (sum[m] / cnt[m] - sum[1] / cnt[1]) / (sum[1] / cnt[1])
+      printf "mean entities, minutes %d-%d: %.1f (%+.1f %% against the first ten minutes)\n", 10 * m,
+             10 * m + 10, sum[m] / cnt[m], 100 * (sum[m] / cnt[m] - sum[0] / cnt[0]) / (sum[0] / cnt[0])
   }' "$PIPE.log"
 rm -f "$PIPE.log"
