@@ -13,6 +13,8 @@ PREFIX ?= /usr/local
 
 RUN_PKGS  = cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libpng-dev fonts-dejavu-core
 TEST_PKGS = $(RUN_PKGS) libgtest-dev xvfb xdotool x11-utils xauth imagemagick time python3 clang libclang-rt-14-dev
+# The X test's cursor helper reads the pointer's image through XFixes.
+TEST_PKGS += libxfixes-dev
 # Title bars for the windows under Wayland; the manual page and launcher
 # linters, a Wayland compositor for the tests.
 RUN_PKGS += libwayland-dev libdecor-0-plugin-1-cairo

@@ -324,6 +324,7 @@ void OptionKeys(void) {
   if (keys['J']) {
     keys['J'] = 0;
     JoyActive = JoyActive == 0 ? 1 : 0;
+    JoyCapsRead = false;  // another device may have been plugged in meanwhile
   }
   if (keys['P']) {
     keys['P'] = 0;
@@ -366,8 +367,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow)
   JoyActive = DIInitJoy(mainhwnd);
   if (JoyActive) {
     JoyStats.dwSize = sizeof(JOYINFOEX);
-    joyGetDevCapsA(0, &JoyCaps, sizeof(JOYCAPSA));
-    JoyFixBias();
+    JoyReadCaps(0);
   }
   initTrigs();
   std::srand(StartSeed());

@@ -60,8 +60,12 @@ void PilotControls(entity_t *e) {
 
   if (JoyActive) {
     // A failed read switches the joystick off; this frame still uses the
-    // record as it stands.
-    if (JoyRead(mainhwnd, joynum) != 0) JoyActive = 0;
+    // record as it stands. A device first read now (none at start, or J
+    // after it was off) gives its own ranges and centres.
+    if (JoyRead(mainhwnd, joynum) != 0)
+      JoyActive = 0;
+    else if (!JoyCapsRead)
+      JoyReadCaps(joynum);
     e->dpitch -= AxisDelta(JoyStats.dwYpos, uint32_t(JoyBias.Y)) / 16;
     e->dyaw += AxisDelta(JoyStats.dwXpos, uint32_t(JoyBias.X)) / 8;
     e->dz += AxisDelta(JoyCaps.wZmax, JoyStats.dwZpos) / 16;

@@ -4,6 +4,7 @@ JOYINFOEX JoyStats;
 JOYCAPSA JoyCaps;
 JoyBias_t JoyBias;
 int joynum = 0;
+bool JoyCapsRead = false;
 
 int DIInitJoy(HWND) { return int(joyGetNumDevs()); }
 
@@ -22,4 +23,11 @@ void JoyFixBias(void) {
   JoyBias.R = Centre(JoyCaps.wRmin, JoyCaps.wRmax);
   JoyBias.U = Centre(JoyCaps.wUmin, JoyCaps.wUmax);
   JoyBias.V = Centre(JoyCaps.wVmin, JoyCaps.wVmax);
+}
+
+bool JoyReadCaps(int joy) {
+  if (joyGetDevCapsA(UINT(joy), &JoyCaps, sizeof(JOYCAPSA)) != JOYERR_NOERROR) return false;
+  JoyFixBias();
+  JoyCapsRead = true;
+  return true;
 }

@@ -12,6 +12,7 @@ extern JOYINFOEX JoyStats;  // the last position read
 extern JOYCAPSA JoyCaps;    // capabilities of joystick 0
 extern JoyBias_t JoyBias;   // centre of each axis's range
 extern int joynum;          // the joystick the pilot controls read
+extern bool JoyCapsRead;    // JoyCaps and JoyBias are those of the device read now
 
 // Joystick numbers the system's driver serves; 0 without joystick support.
 int DIInitJoy(HWND hwnd);
@@ -20,3 +21,6 @@ int DIInitJoy(HWND hwnd);
 int JoyRead(HWND hwnd, int joy);
 // The centre of every axis from JoyCaps: the middle of its range.
 void JoyFixBias(void);
+// JoyCaps from joystick `joy` and the centres from them, JoyCapsRead set;
+// false, with both left as they were, when no device is there.
+bool JoyReadCaps(int joy);

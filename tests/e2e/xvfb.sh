@@ -1,7 +1,9 @@
 # The real program on the SDL2 backend in a virtual X server (Xvfb), driven
-# by real X key events (XTest, through xdotool). $3 is the xclose helper.
+# by real X key events (XTest, through xdotool). $3 and $4 are the xclose
+# and xcursor helpers.
 . "$(dirname "$0")/lib.sh"
 XCLOSE=$3
+XCURSOR=$4
 XVFB_SCREEN=1920x1080
 . "$(dirname "$0")/xsession.sh"
 
@@ -79,7 +81,8 @@ done
 unset XDG_PICTURES_DIR
 
 # 5. The mouse turns the chase camera while the display has the focus; with
-# the focus on another X window it does nothing and the pointer is free;
+# the focus on another X window it does nothing and the pointer is free,
+# shown also over the program's windows;
 # with the focus back it turns the camera again. The user takes the ship
 # over (so that no autopilot steers the camera's rest direction) and
 # pauses, so that only the camera can change the picture. The chase camera
@@ -120,6 +123,7 @@ timeout 5 xdotool mousemove 7 9
 sleep 0.3
 [ "$(timeout 5 xdotool getmouselocation 2>/dev/null | cut -d' ' -f1-2)" != "x:7 y:9" ] ||
   fail "with the focus on the display the pointer is held"
+check "with the focus on the display the pointer is hidden" hidden "$("$XCURSOR")"
 capture_settled turned
 [ "$(differ rest turned)" -gt 100 ] || fail "moving the mouse turns the camera ($(differ rest turned) pixels differ)"
 timeout 5 xdotool windowfocus --sync "$other" 2>/dev/null
@@ -131,6 +135,12 @@ timeout 5 xdotool mousemove 7 9
 sleep 0.3
 check "with the focus elsewhere the pointer is free" "x:7 y:9" \
   "$(timeout 5 xdotool getmouselocation 2>/dev/null | cut -d' ' -f1-2)"
+# Over the display window the pointer shows: the program has let go of it,
+# not only the server's confinement.
+timeout 5 xdotool mousemove --window "$display" 320 240
+sleep 0.3
+check "with the focus elsewhere the pointer shows over the display" \
+  "$display shown" "$(timeout 5 xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p') $("$XCURSOR")"
 timeout 5 xdotool windowfocus --sync "$display" 2>/dev/null
 sleep 0.5
 timeout 5 xdotool mousemove_relative -- 30 300

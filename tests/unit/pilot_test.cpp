@@ -26,6 +26,7 @@ struct Pilot : ::testing::Test {
     JoyStats = JOYINFOEX{};
     JoyCaps = JOYCAPSA{};
     JoyBias = JoyBias_t{};
+    JoyCapsRead = false;
     cfg.joySupport = true;
     cfg.joy.clear();
     e.setit(14, 2);
@@ -45,8 +46,7 @@ struct Pilot : ::testing::Test {
     cfg.joy = {{0, true, x, y, z, buttons}};
     JoyActive = DIInitJoy(mainhwnd);
     JoyStats.dwSize = sizeof(JOYINFOEX);
-    ASSERT_EQ(joyGetDevCapsA(0, &JoyCaps, sizeof(JOYCAPSA)), JOYERR_NOERROR);
-    JoyFixBias();
+    ASSERT_TRUE(JoyReadCaps(0));
   }
 };
 
@@ -193,6 +193,38 @@ TEST_F(Pilot, FailedReadSwitchesTheJoystickOffAndUsesTheRecordAsItStands) {
   EXPECT_EQ(e.dyaw, 1000);  // last frame's position, once more
   frames(1);
   EXPECT_EQ(e.dyaw, 0);  // off: no longer read
+}
+
+// A stick plugged in after start steers from its own ranges and centres,
+// read at its first good read: with none at start, before any read or
+// after a failed one and J; and after J when it replaced a game pad (no
+// throttle) whose failed read had switched the joystick off.
+TEST_F(Pilot, StickPluggedInAfterStartSteersFromItsOwnRanges) {
+  enum Before { Nothing, NothingAndAFailedRead, AnUnpluggedPad };
+  for (Before before : {Nothing, NothingAndAFailedRead, AnUnpluggedPad}) {
+    SetUp();
+    JoyActive = DIInitJoy(mainhwnd);
+    JoyStats.dwSize = sizeof(JOYINFOEX);
+    if (before == AnUnpluggedPad) {
+      JoyCaps.wXmax = JoyCaps.wYmax = 65535;
+      JoyFixBias();
+      JoyCapsRead = true;
+      JoyActive = 0;
+    } else {
+      EXPECT_FALSE(JoyReadCaps(0));
+      if (before == NothingAndAFailedRead) frames(1);
+    }
+    cfg.joy = {{0, true, 32767, 32767, 65535, 0}};  // at its centre, throttle closed
+    if (JoyActive == 0) {
+      keys['J'] = 1;
+      OptionKeys();
+    }
+    frames(1);
+    EXPECT_EQ(e.dyaw, 0) << before;
+    EXPECT_EQ(e.dpitch, 0) << before;
+    EXPECT_EQ(e.dz, 0) << before;
+    EXPECT_NE(JoyActive, 0) << before;
+  }
 }
 
 TEST(Joystick, CentresAreTheMiddleOfEachRange) {
