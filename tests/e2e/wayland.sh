@@ -56,6 +56,17 @@ start() {
   done
   fail "both windows map (console [$console], display [$shown])"
 }
+# Keys reach the program only while the compositor has given it the
+# keyboard: the last keyboard enter or leave it was sent is an enter.
+# (On a loaded machine that can come well after the windows map.)
+has_keyboard() {
+  for i in $(seq 100); do
+    [ "$(grep -o 'wl_keyboard@[0-9]*\.\(enter\|leave\)(' "$WORK/err" | tail -1 | sed 's/.*\.//')" = "enter(" ] &&
+      return 0
+    sleep 0.1
+  done
+  return 1
+}
 # The colour at x, y of the compositor's output, as "r,g,b".
 pixel() { convert "$WORK/screen.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
 
@@ -71,6 +82,7 @@ sleep 2
 after=$(commits "$shown" "$WORK/err")
 awk "BEGIN { exit !($after - $before >= 5) }" || fail "frames run: the display committed $((after - before)) pictures in 2 s"
 xdotool windowfocus --sync "$(xdotool search --class weston | head -1)" 2>/dev/null
+has_keyboard || fail "the compositor gives the program the keyboard"
 press Caps_Lock
 press alt+Return
 display=$(toplevel_of "Skyvex display" "$WORK/err")
