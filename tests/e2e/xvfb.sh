@@ -33,8 +33,9 @@ wait_end
 check "a letter before Caps Lock exit code" 0 "$rc"
 
 # Before Caps Lock also keys the game has no use for end it: the Super
-# key, Scroll Lock, the context-menu key.
-for key in Super_L Scroll_Lock Menu; do
+# key, Scroll Lock, the context-menu key, and a media key, which has no
+# code of its own and comes under the code kept for all such keys.
+for key in Super_L Scroll_Lock Menu XF86AudioMute; do
   start
   press $key
   wait_end
