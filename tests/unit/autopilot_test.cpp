@@ -166,6 +166,16 @@ TEST_F(Autopilot, OnTheLeadPointKeepsTheBandPitch) {
   EXPECT_NEAR(self->pitch, 32768 - 10 * kDeg, 0.01);
   EXPECT_EQ(self->dz, 200);
   EXPECT_FALSE(std::isnan(self->yaw));
+  while (Head) delete Head;
+
+  // A hair above it, where the square of the height underflows: the
+  // rounded distance comes out below the height, p/u a little above 1,
+  // and the climb angle is taken as straight down.
+  self = Add(1, 5, 12000, 5.29131e-20f, 12000);
+  self->Enemy = Add(2, 5, 12000, 0, 12000);
+  Step(self);
+  EXPECT_NEAR(self->dpitch, 6 * kDeg, 1e-3);
+  EXPECT_EQ(self->pitch, 0);
 }
 
 // Speed and firing by distance to the lead point and heading error:
