@@ -77,7 +77,7 @@ TEST_F(Stats, RollOverAtOneSecondWithTheRateTruncated) {
 
 TEST_F(Stats, ReportLines) {
   Camera.next = nullptr;
-  Camera.x = 1024, Camera.y = 300, Camera.z = 1192, Camera.yaw = 16384;
+  Camera.x = 1024, Camera.y = 300, Camera.z = 1192, Camera.yaw = 16384, Camera.pitch = 0, Camera.roll = 0;
   frameCount = 30, dt2 = 0.5;
   AttOld = 100, OldTryCount = 90, oldframeCount = 60, dt3 = 1.0, oldthingc = 660, orthingc = 120;
   keys['I'] = 1;
