@@ -449,6 +449,8 @@ static std::vector<double> JsonNumbers(const std::string &json, const std::strin
 
 TEST_F(Loader, RealFilesAgreeWithTheirReadings) {
   const fs::path dir = SKYVEX_SAMPLES_DIR;
+  // The sample files are not part of the project.
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no sample files in " << dir;
   int files = 0;
   for (const auto &entry : fs::directory_iterator(dir)) {
     if (entry.path().extension() != ".lwo") continue;
