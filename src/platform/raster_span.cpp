@@ -218,11 +218,9 @@ static void spanSse2(const RasterPipeline &p, RasterSurface &s, const RasterPlan
       rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, y0 + i, spans[2 * i], spans[2 * i + 1]);
 }
 
-// With AVX2, two rows at a time: the low 128 bits of each register hold
-// four pixels of row y, the high 128 bits four pixels of row y + 1, so
-// every in-lane operation of the SSE2 loop carries over unchanged. The
-// pair goes on while both rows have pixels; the longer row then finishes
-// with the SSE2 loop.
+// With AVX2: eight pixels to a register, the low 128 bits and the high
+// 128 bits each four pixels as the SSE2 loop has them, so that every
+// in-lane operation of the SSE2 loop carries over unchanged.
 #define SKYVEX_AVX2 __attribute__((target("avx2")))
 
 SKYVEX_AVX2 static inline __m256i load2(const void *lo, const void *hi) {
@@ -337,59 +335,44 @@ struct Avx2Pixels {
   }
 };
 
+// With AVX2, a row at a time, eight pixels a step from the span's first
+// pixel: four in the low half of each register, the next four in the
+// high half, so that a step's pixels lie together in memory. (Two rows at
+// a time, four pixels each, fill the lanes a little better on short rows
+// but cost more in the row pairs' set-up, split loads and stores, and the
+// longer row's rest; the program's ground is many short rows.) Lanes past
+// the span's end are computed and written back unchanged: they lie in
+// the row's next pixels or in the surfaces' padding.
 template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
 SKYVEX_AVX2 static void spanAvx2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y0,
                                  int rows, const int32_t *spans) {
   const Avx2Pixels<DEPTH_FN, DEPTH_WRITE, FOG, BLEND> px(p, pl);
-  const __m256 four = _mm256_set1_ps(4.0f);
-  const __m256 lanesF = _mm256_setr_ps(0, 1, 2, 3, 0, 1, 2, 3);
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3), lane4 = _mm256_set1_epi32(4);
-  const __m256i rowB = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
-  const __m256i c0 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.c)));
+  const __m256 eight = _mm256_set1_ps(8.0f);
+  const __m256 lanesF = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), lane8 = _mm256_set1_epi32(8);
+  const __m256i step8 = _mm256_add_epi32(px.step4, px.step4);
+  // Channels of column ax in row y0, in both halves, the high half four
+  // columns on; a row up adds cy (all sums modulo 2^32, as channelsAt).
   const __m256i cy = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cy)));
-  const __m256 o0 = _mm256_set1_ps(pl.o), oy = _mm256_set1_ps(pl.oy);
-
-  int i = 0;
-  for (; i + 1 < rows; i += 2) {
-    const int ya = y0 + i, xa = spans[2 * i], xa1 = spans[2 * i + 1];
-    const int yb = ya + 1, xb = spans[2 * i + 2], xb1 = spans[2 * i + 3];
-    const int wa = xa1 - xa, wb = xb1 - xb;
-    // Row y + 1 lies just before row y in memory; when its span starts
-    // nearly a whole row further right, a group of one could overlap the
-    // same group of the other, so such pairs (and pairs with an empty row)
-    // go one row at a time.
-    if (wa <= 0 || wb <= 0 || xb - xa > s.width - 4) {
-      if (wa > 0) rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, ya, xa, xa1);
-      if (wb > 0) rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, yb, xb, xb1);
-      continue;
-    }
-    // Rows of about the same length go on together to the longer one's
-    // end (the shorter one's lanes masked; its group stays within the
-    // padding past the last row); others stop with the shorter one and
-    // finish the longer one alone.
-    const bool together = wa - wb <= 8 && wb - wa <= 8;
-    const int groups = ((together ? std::max(wa, wb) : std::min(wa, wb)) + 3) / 4;
-    uint32_t *cpa = s.color.data() + size_t(s.height - 1 - ya) * s.width + xa;
-    uint32_t *cpb = s.color.data() + size_t(s.height - 1 - yb) * s.width + xb;
-    int32_t *dpa = s.depth.data() + size_t(s.height - 1 - ya) * s.width + xa;
-    int32_t *dpb = s.depth.data() + size_t(s.height - 1 - yb) * s.width + xb;
-    // Both rows' first pixels at once: channels as channelsAt has them
-    // (sums modulo 2^32), oow row and x offsets in the same float steps.
-    const __m256i dx = _mm256_setr_m128i(_mm_set1_epi32(xa - pl.ax), _mm_set1_epi32(xb - pl.ax));
-    const __m256i dy = _mm256_add_epi32(_mm256_set1_epi32(ya - pl.ay), rowB);
-    __m256i c = _mm256_add_epi32(_mm256_add_epi32(c0, _mm256_mullo_epi32(cy, dy)), _mm256_mullo_epi32(px.step1, dx));
-    const __m256 orow = _mm256_add_ps(o0, _mm256_mul_ps(oy, _mm256_cvtepi32_ps(dy)));
-    __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(dx), lanesF);
-    __m256i left = _mm256_setr_m128i(_mm_set1_epi32(wa), _mm_set1_epi32(wb));
-    for (int g = 0; g < groups; g++, c = _mm256_add_epi32(c, px.step4), fx = _mm256_add_ps(fx, four),
-             left = _mm256_sub_epi32(left, lane4), cpa += 4, cpb += 4, dpa += 4, dpb += 4)
-      px.draw(_mm256_cmpgt_epi32(left, lanes), c, fx, orow, cpa, cpb, dpa, dpb);
-    const int done = 4 * groups;
-    if (wa > done) rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, ya, xa + done, xa1);
-    if (wb > done) rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, yb, xb + done, xb1);
+  const __m256i c0 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.c)));
+  const __m256i dy0 = _mm256_set1_epi32(y0 - pl.ay);
+  __m256i crow = _mm256_add_epi32(_mm256_add_epi32(c0, _mm256_mullo_epi32(cy, dy0)),
+                                  _mm256_inserti128_si256(_mm256_setzero_si256(), _mm256_castsi256_si128(px.step4), 1));
+  const size_t width = size_t(s.width);
+  size_t at = size_t(s.height - 1 - y0) * width;  // the row's first pixel; a row up is a row back
+  for (int i = 0; i < rows; i++, crow = _mm256_add_epi32(crow, cy), at -= width) {
+    const int x0 = spans[2 * i], x1 = spans[2 * i + 1];
+    if (x0 >= x1) continue;
+    uint32_t *cp = s.color.data() + at + x0;
+    int32_t *dp = s.depth.data() + at + x0;
+    __m256i c = _mm256_add_epi32(crow, _mm256_mullo_epi32(px.step1, _mm256_set1_epi32(x0 - pl.ax)));
+    const __m256 orow = _mm256_set1_ps(pl.o + pl.oy * float(y0 + i - pl.ay));
+    __m256 fx = _mm256_add_ps(_mm256_set1_ps(float(x0 - pl.ax)), lanesF);
+    __m256i left = _mm256_set1_epi32(x1 - x0);
+    for (int x = x0; x < x1; x += 8, c = _mm256_add_epi32(c, step8), fx = _mm256_add_ps(fx, eight),
+             left = _mm256_sub_epi32(left, lane8), cp += 8, dp += 8)
+      px.template draw<true, true>(_mm256_cmpgt_epi32(left, lanes), c, fx, orow, cp, cp + 4, dp, dp + 4);
   }
-  if (i < rows && spans[2 * i] < spans[2 * i + 1])
-    rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, y0 + i, spans[2 * i], spans[2 * i + 1]);
 }
 
 // Small triangles with AVX2: no spans, the edge functions tested at each
