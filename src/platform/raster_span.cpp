@@ -87,6 +87,15 @@ static void spanGeneric(const RasterPipeline &p, RasterSurface &s, const RasterP
   for (int i = 0; i < rows; i++) genericRow(p, s, pl, y0 + i, spans[2 * i], spans[2 * i + 1]);
 }
 
+// True when the triangle's alpha is 255 at every pixel: a constant alpha
+// plane at 255 or above (clamped to 255). Blending such a triangle with
+// src * alpha + dst * (1 - alpha) gives the source exactly: (255 s + 128)
+// * 257 >> 16 is s for every s from 0 to 255, and its alpha is written as
+// is; so the loops without the blend draw it the same.
+static inline bool rasterOpaque(const RasterPlanes &pl) {
+  return pl.cx[3] == 0 && pl.cy[3] == 0 && int32_t(pl.c[3]) >> 16 >= 255;
+}
+
 // Lanes of v times k, modulo 2^32 (SSE2 has no 32-bit lane multiply).
 static inline __m128i mulLanes(__m128i v, uint32_t k) {
   const __m128i kk = _mm_set1_epi32(int(k));
@@ -213,6 +222,7 @@ static inline void rowSse2(const RasterPipeline &p, RasterSurface &s, const Rast
 template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
 static void spanSse2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y0, int rows,
                      const int32_t *spans) {
+  if (BLEND && rasterOpaque(pl)) return spanSse2<DEPTH_FN, DEPTH_WRITE, FOG, false>(p, s, pl, y0, rows, spans);
   for (int i = 0; i < rows; i++)
     if (spans[2 * i] < spans[2 * i + 1])
       rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, y0 + i, spans[2 * i], spans[2 * i + 1]);
@@ -346,6 +356,10 @@ struct Avx2Pixels {
 template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
 SKYVEX_AVX2 static void spanAvx2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y0,
                                  int rows, const int32_t *spans) {
+  // An opaque triangle (alpha 255 at every pixel: the whole ground) blends
+  // to its own colour and alpha exactly, so it takes the loop without the
+  // blend.
+  if (BLEND && rasterOpaque(pl)) return spanAvx2<DEPTH_FN, DEPTH_WRITE, FOG, false>(p, s, pl, y0, rows, spans);
   const Avx2Pixels<DEPTH_FN, DEPTH_WRITE, FOG, BLEND> px(p, pl);
   const __m256 eight = _mm256_set1_ps(8.0f);
   const __m256 lanesF = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);

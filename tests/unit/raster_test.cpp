@@ -500,6 +500,19 @@ TEST(Raster, SpecialisedLoopsEqualThePlainLoop) {
         for (auto &q : v)
           q = vtx(snap16(cx + uni(-r, r)), snap16(cy + uni(-r, r)), float(1 / uni(1, 70000)), float(uni(0, 255)),
                   float(uni(0, 255)), float(uni(0, 255)), float(uni(-20, 275)));
+        if (n % 5 == 2) {
+          // One alpha at every corner: opaque at 255 and above (the loops
+          // may leave out the blend), blended just below.
+          const float alphas[] = {254, 255, 300};
+          for (auto &q : v) q.a = alphas[n / 5 % 3];
+        }
+        if (n % 5 == 3) {
+          // Alpha from 300 on a level edge to 0 at the third corner: no
+          // step along the rows, only across them.
+          v[1].y = v[0].y;
+          v[0].a = v[1].a = 300;
+          v[2].a = 0;
+        }
         if (n % 4 == 0) {
           // Half of a thin band rising one row across the surface: the
           // spans of neighbouring rows at opposite ends of the row.
