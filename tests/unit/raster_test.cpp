@@ -382,6 +382,29 @@ TEST(Raster, BlendingMixesSourceOverDestination) {
   }
 }
 
+// The clear reaches every word of both buffers, the padding included,
+// whatever the buffers' sizes and however it is shared out in parts: the
+// fill's aligned middle, its first words and its last ones all show.
+TEST(Raster, ClearFillsEveryWordOfBothBuffers) {
+  const struct {
+    int w, h, parts;
+  } cases[] = {{1, 1, 1}, {7, 3, 1}, {33, 17, 3}, {640, 480, 1}, {640, 480, 7}, {1001, 751, 2}};
+  for (const auto &c : cases) {
+    RasterSurface s;
+    s.resize(c.w, c.h);
+    std::fill(s.color.begin(), s.color.end(), 0xDEADBEEFu);
+    std::fill(s.depth.begin(), s.depth.end(), 12345);
+    for (int part = 0; part < c.parts; part++) rasterClearPart(s, 0xAB123456u, 0x7E, 0, part, c.parts);
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " in " << c.parts);
+    const uint32_t colour = 0x7E123456u;  // the alpha replaces the colour's top byte
+    const int32_t depth = rasterDepthOfOow(1.0f);
+    for (size_t i = 0; i < s.color.size(); i++) {
+      ASSERT_EQ(s.color[i], colour) << "colour word " << i;
+      ASSERT_EQ(s.depth[i], depth) << "depth word " << i;
+    }
+  }
+}
+
 TEST(Raster, DepthNearerWinsEqualDrawsClearIsFarthest) {
   RasterStates st = programStates();
   st.fogMode = GR_FOG_DISABLE;
