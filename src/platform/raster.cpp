@@ -90,7 +90,9 @@ static void buildFog(RasterPipeline &p) {
     int j = std::min(i + 1, GR_FOG_TABLE_SIZE - 1);
     uint64_t f = uint64_t((t[i] * (steps - frac) + t[j] * frac + steps / 2) / steps);
     p.fogWeights[k] = f | f << 16 | f << 32;
+    p.fogAmounts[k] = uint16_t(f);
   }
+  for (int k = kFogLutSize; k < kFogLutSize + 8; k++) p.fogAmounts[k] = p.fogAmounts[kFogLutSize - 1];
   uint32_t fc = p.states.fogColor;
   p.fogColor16 = uint64_t(fc & 255) | uint64_t((fc >> 8) & 255) << 16 | uint64_t((fc >> 16) & 255) << 32;
 }

@@ -251,6 +251,11 @@ struct Avx2Pixels {
   __m256 ox;
   __m256i zero, v255, v128, v257, depthBase, fogBase, fogLast, fogColor, alphaSpread, alphaOne;
   const long long *fogW;
+  const uint16_t *fogA;
+  // For a run's fog: each of pixels 0, 1 (spread01) or 2, 3 (spread23) of
+  // a half takes its byte offset into B, G, R of its four 16-bit lanes,
+  // the second byte of each one further (pickBGR), A none (0x80: zero).
+  __m256i spread01, spread23, pickBGR;
 
   SKYVEX_AVX2 Avx2Pixels(const RasterPipeline &p, const RasterPlanes &pl) {
     step1 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cx)));
@@ -271,6 +276,13 @@ struct Avx2Pixels {
     fogColor = _mm256_set1_epi64x(int64_t(p.fogColor16));
     alphaOne = _mm256_set1_epi64x(int64_t(uint64_t(255) << 48));
     fogW = reinterpret_cast<const long long *>(p.fogWeights);
+    fogA = p.fogAmounts;
+    spread01 = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4,
+                                4, 4);
+    spread23 = _mm256_setr_epi8(8, 8, 8, 8, 8, 8, 8, 8, 12, 12, 12, 12, 12, 12, 12, 12, 8, 8, 8, 8, 8, 8, 8, 8, 12, 12,
+                                12, 12, 12, 12, 12, 12);
+    pickBGR = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, -128, -128, 0, 1, 0, 1, 0, 1, -128, -128, 0, 1, 0, 1, 0, 1, -128,
+                               -128, 0, 1, 0, 1, 0, 1, -128, -128);
   }
 
   // (a * wa + b * wb) / 255 rounded, in 16-bit lanes; wa + wb = 255.
@@ -291,7 +303,9 @@ struct Avx2Pixels {
       store2(a, b, v);
   }
 
-  template <bool EARLY_OUT = true, bool CONTIG = false>
+  // RUN: the eight pixels are neighbours in one row, from the low half's
+  // first (the span loop's).
+  template <bool EARLY_OUT = true, bool CONTIG = false, bool RUN = false>
   SKYVEX_AVX2 __attribute__((always_inline)) inline void draw(__m256i m, __m256i c, __m256 fx, __m256 orow,
                                                               uint32_t *cpa, uint32_t *cpb, int32_t *dpa,
                                                               int32_t *dpb) const {
@@ -325,10 +339,27 @@ struct Avx2Pixels {
       idx = _mm256_min_epi16(idx, fogLast);
       // Only the low 16 bits are the index (as in the SSE2 loop; the high
       // ones are 0). Pixels 0, 1 of both halves, then pixels 2, 3: the
-      // order of s01, s23, gathered four at a time.
-      const __m256i order = _mm256_permutevar8x32_epi32(idx, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
-      const __m256i f01 = _mm256_i32gather_epi64(fogW, _mm256_castsi256_si128(order), 8);
-      const __m256i f23 = _mm256_i32gather_epi64(fogW, _mm256_extracti128_si256(order, 1), 8);
+      // order of s01, s23.
+      __m256i f01, f23;
+      const int i0 = _mm256_cvtsi256_si32(idx), i7 = _mm256_extract_epi32(idx, 7);
+      if (RUN && i7 - i0 < 8 && i0 - i7 < 8) {
+        // Eight neighbouring pixels of a row: oow, and with it the index,
+        // runs one way along them, so all eight lie between the first's
+        // and the last's. Within eight entries of each other they are
+        // taken from eight amounts loaded at once, each pixel's picked by
+        // its byte offset into them (the gathers are slow on some
+        // processors).
+        const int base = i0 < i7 ? i0 : i7;
+        const __m256i amounts =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(fogA + base)));
+        const __m256i at = _mm256_slli_epi32(_mm256_sub_epi32(idx, _mm256_set1_epi32(base)), 1);
+        f01 = _mm256_shuffle_epi8(amounts, _mm256_add_epi8(_mm256_shuffle_epi8(at, spread01), pickBGR));
+        f23 = _mm256_shuffle_epi8(amounts, _mm256_add_epi8(_mm256_shuffle_epi8(at, spread23), pickBGR));
+      } else {
+        const __m256i order = _mm256_permutevar8x32_epi32(idx, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+        f01 = _mm256_i32gather_epi64(fogW, _mm256_castsi256_si128(order), 8);
+        f23 = _mm256_i32gather_epi64(fogW, _mm256_extracti128_si256(order, 1), 8);
+      }
       s01 = mix(s01, _mm256_sub_epi16(v255, f01), fogColor, f01);
       s23 = mix(s23, _mm256_sub_epi16(v255, f23), fogColor, f23);
     }
@@ -385,7 +416,7 @@ SKYVEX_AVX2 static void spanAvx2(const RasterPipeline &p, RasterSurface &s, cons
     __m256i left = _mm256_set1_epi32(x1 - x0);
     for (int x = x0; x < x1; x += 8, c = _mm256_add_epi32(c, step8), fx = _mm256_add_ps(fx, eight),
              left = _mm256_sub_epi32(left, lane8), cp += 8, dp += 8)
-      px.template draw<true, true>(_mm256_cmpgt_epi32(left, lanes), c, fx, orow, cp, cp + 4, dp, dp + 4);
+      px.template draw<true, true, true>(_mm256_cmpgt_epi32(left, lanes), c, fx, orow, cp, cp + 4, dp, dp + 4);
   }
 }
 
