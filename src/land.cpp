@@ -198,6 +198,13 @@ int land_t::generate(float x, float z, int mid) {
 // and every later patch would redo (and relight) the vertex.
 static bool Unstamped(int h) { return Start[h].oow < float(GameTime); }
 
+// True when the ground point (px, pz) lies inside the view footprint: on
+// the inner side of all three of its edges.
+static inline bool InFootprint(float px, float pz) {
+  return px * Tridz[0] + pz * Tridx[0] < Trib[0] && px * Tridz[1] + pz * Tridx[1] < Trib[1] &&
+         px * Tridz[2] + pz * Tridx[2] < Trib[2];
+}
+
 int land_t::render(Matrix rot, float x, float y, float z) {
   rendered = 0;
   int vis = 0;
@@ -205,30 +212,32 @@ int land_t::render(Matrix rot, float x, float y, float z) {
       z <= maxz + kNearReach) {
     vis = 2;
   } else {
-    for (int n = 0; n < 5 && !vis; n++) {
-      bool inside = true;
-      for (int k = 0; k < 3; k++)
-        if (!(pntx[n] * Tridz[k] + pntz[n] * Tridx[k] < Trib[k])) inside = false;
-      if (inside) vis = 1;
-    }
+    for (int n = 0; n < 5 && !vis; n++)
+      if (InFootprint(pntx[n], pntz[n])) vis = 1;
   }
   rendered = vis;
   if (!vis) return 1;
 
+  const float now = float(GameTime);  // the stamp's rounding, as Unstamped has it
+  const float m00 = rot[0][0], m01 = rot[0][1], m02 = rot[0][2], m10 = rot[1][0], m11 = rot[1][1],
+              m12 = rot[1][2], m20 = rot[2][0], m21 = rot[2][1], m22 = rot[2][2], m30 = rot[3][0],
+              m31 = rot[3][1], m32 = rot[3][2];
   for (int n = 0; n < 25; n++) {
     int h = MyVerts[n];
-    if (!Unstamped(h)) continue;
+    if (!(Start[h].oow < now)) continue;
     GrVertex &t = Trans[h];
-    t.x = Start[h].x - x;
-    t.y = Start[h].y - y;
-    t.z = Start[h].z - z;
+    const float ex = Start[h].x - x, ey = Start[h].y - y, ez = Start[h].z - z;
     lit[h].r = lit[h].g = lit[h].b = kBaseLight;
-    PointMatMult(&t, &t, rot);
+    // Into the camera's frame as PointMatMult turns it, term by term.
+    const float cx = ex * m00 + ey * m10 + ez * m20 + m30;
+    const float cy = ex * m01 + ey * m11 + ez * m21 + m31;
+    const float cz = ex * m02 + ey * m12 + ez * m22 + m32;
+    t.z = cz;
     // Behind the eye 1/z is meaningless; such a vertex only reaches the
     // rasteriser through the near-plane cut, which recomputes it.
-    t.ooz = t.oow = 1 / t.z;
-    t.x = Snap16(t.x * Camzoomx * t.oow + wHWidth);
-    t.y = Snap16(t.y * Camzoomy * t.oow + wHHeight);
+    t.ooz = t.oow = 1 / cz;
+    t.x = Snap16(cx * Camzoomx * t.oow + wHWidth);
+    t.y = Snap16(cy * Camzoomy * t.oow + wHHeight);
   }
 
   for (entity_t *e = Head; e; e = e->next)
@@ -238,12 +247,12 @@ int land_t::render(Matrix rot, float x, float y, float z) {
 
   for (int n = 0; n < 25; n++) {
     int h = MyVerts[n];
-    if (!Unstamped(h)) continue;
+    if (!(Start[h].oow < now)) continue;
     float r = Start[h].r * lit[h].r, g = Start[h].g * lit[h].g, b = Start[h].b * lit[h].b;
     Trans[h].r = r > 255 ? 255 : r;
     Trans[h].g = g > 255 ? 255 : g;
     Trans[h].b = b > 255 ? 255 : b;
-    Start[h].oow = float(GameTime);
+    Start[h].oow = now;
   }
 
   for (int n = 0; n < 16; n++) {

@@ -224,6 +224,19 @@ void grFogTable(const GrFog_t fogtable[GR_FOG_TABLE_SIZE]) {
   g_dirty = true;
 }
 
+// True when the triangle lies wholly beyond one side of the picture, so
+// that it covers no pixel centre (those lie from 0.5 to the size less
+// 0.5): the set-up would find no pixel either, but only after snapping,
+// ordering and boxing its corners, and about a third of the ground's
+// triangles in a frame are such, the patches being culled coarsely. A
+// corner that is not a number compares false and leaves the triangle to
+// the set-up, which drops it.
+static inline bool offPicture(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+  const float w = float(g_surface.width), h = float(g_surface.height);
+  return (a.x < 0 && b.x < 0 && c.x < 0) || (a.x > w && b.x > w && c.x > w) || (a.y < 0 && b.y < 0 && c.y < 0) ||
+         (a.y > h && b.y > h && c.y > h);
+}
+
 static void draw(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   if (!g_open || !a || !b || !c) return;
   if (g_dirty) {
@@ -233,6 +246,7 @@ static void draw(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   }
   const bool queue = (g_threads ? g_threads : grThreads()) > 1;
   if (!g_scaled) {
+    if (offPicture(*a, *b, *c)) return;
     if (queue)
       g_batch.add(*a, *b, *c);
     else
@@ -244,6 +258,7 @@ static void draw(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
     q.x *= g_scaleX;
     q.y *= g_scaleY;
   }
+  if (offPicture(v[0], v[1], v[2])) return;
   if (queue)
     g_batch.add(v[0], v[1], v[2]);
   else

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include "raster_span.h"
 
@@ -33,9 +33,26 @@ static int32_t depthOfBoardValue(uint16_t d) {
   return rasterDepthOfOow(float(1.0 / w));
 }
 
-// Fills n 32-bit words with v, sixteen bytes per store: the clear runs
-// every frame over both buffers, and the plain loop costs a store a word.
+// Fills n 32-bit words with v: the clear runs every frame over both
+// buffers, and the plain loop costs a store a word. Thirty-two bytes per
+// store with AVX2 (aligned, so that no store straddles two cache lines),
+// else sixteen.
+__attribute__((target("avx2"))) static void fill32Avx2(uint32_t *p, size_t n, uint32_t v) {
+  size_t i = 0;
+  for (; i < n && (reinterpret_cast<uintptr_t>(p + i) & 31); i++) p[i] = v;
+  const __m256i v8 = _mm256_set1_epi32(int(v));
+  for (; i + 32 <= n; i += 32) {
+    _mm256_store_si256(reinterpret_cast<__m256i *>(p + i), v8);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(p + i + 8), v8);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(p + i + 16), v8);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(p + i + 24), v8);
+  }
+  for (; i < n; i++) p[i] = v;
+}
+
 static void fill32(uint32_t *p, size_t n, uint32_t v) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return fill32Avx2(p, n, v);
   size_t i = 0;
   for (; i < n && (reinterpret_cast<uintptr_t>(p + i) & 15); i++) p[i] = v;
   const __m128i v4 = _mm_set1_epi32(int(v));
@@ -73,7 +90,9 @@ static void buildFog(RasterPipeline &p) {
     int j = std::min(i + 1, GR_FOG_TABLE_SIZE - 1);
     uint64_t f = uint64_t((t[i] * (steps - frac) + t[j] * frac + steps / 2) / steps);
     p.fogWeights[k] = f | f << 16 | f << 32;
+    p.fogAmounts[k] = uint16_t(f);
   }
+  for (int k = kFogLutSize; k < kFogLutSize + 8; k++) p.fogAmounts[k] = p.fogAmounts[kFogLutSize - 1];
   uint32_t fc = p.states.fogColor;
   p.fogColor16 = uint64_t(fc & 255) | uint64_t((fc >> 8) & 255) << 16 | uint64_t((fc >> 16) & 255) << 32;
 }

@@ -70,6 +70,9 @@ struct RasterPipeline {
   const char *spanName = "";                 // "avx2", "sse2" or "plain"
   bool wideSetup = false;                     // set-up compiled for AVX2 (the same planes)
   uint64_t fogWeights[kFogLutSize] = {};      // f, f, f, 0 as 16-bit lanes (B, G, R, A)
+  // f alone, 16 bits an entry, and eight more entries past the last (as
+  // the last) so that eight entries can be loaded from any position.
+  uint16_t fogAmounts[kFogLutSize + 8] = {};
   uint64_t fogColor16 = 0;                    // fog colour as 16-bit lanes B, G, R, 0
 };
 

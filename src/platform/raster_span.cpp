@@ -87,6 +87,15 @@ static void spanGeneric(const RasterPipeline &p, RasterSurface &s, const RasterP
   for (int i = 0; i < rows; i++) genericRow(p, s, pl, y0 + i, spans[2 * i], spans[2 * i + 1]);
 }
 
+// True when the triangle's alpha is 255 at every pixel: a constant alpha
+// plane at 255 or above (clamped to 255). Blending such a triangle with
+// src * alpha + dst * (1 - alpha) gives the source exactly: (255 s + 128)
+// * 257 >> 16 is s for every s from 0 to 255, and its alpha is written as
+// is; so the loops without the blend draw it the same.
+static inline bool rasterOpaque(const RasterPlanes &pl) {
+  return pl.cx[3] == 0 && pl.cy[3] == 0 && int32_t(pl.c[3]) >> 16 >= 255;
+}
+
 // Lanes of v times k, modulo 2^32 (SSE2 has no 32-bit lane multiply).
 static inline __m128i mulLanes(__m128i v, uint32_t k) {
   const __m128i kk = _mm_set1_epi32(int(k));
@@ -213,16 +222,15 @@ static inline void rowSse2(const RasterPipeline &p, RasterSurface &s, const Rast
 template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
 static void spanSse2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y0, int rows,
                      const int32_t *spans) {
+  if (BLEND && rasterOpaque(pl)) return spanSse2<DEPTH_FN, DEPTH_WRITE, FOG, false>(p, s, pl, y0, rows, spans);
   for (int i = 0; i < rows; i++)
     if (spans[2 * i] < spans[2 * i + 1])
       rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, y0 + i, spans[2 * i], spans[2 * i + 1]);
 }
 
-// With AVX2, two rows at a time: the low 128 bits of each register hold
-// four pixels of row y, the high 128 bits four pixels of row y + 1, so
-// every in-lane operation of the SSE2 loop carries over unchanged. The
-// pair goes on while both rows have pixels; the longer row then finishes
-// with the SSE2 loop.
+// With AVX2: eight pixels to a register, the low 128 bits and the high
+// 128 bits each four pixels as the SSE2 loop has them, so that every
+// in-lane operation of the SSE2 loop carries over unchanged.
 #define SKYVEX_AVX2 __attribute__((target("avx2")))
 
 SKYVEX_AVX2 static inline __m256i load2(const void *lo, const void *hi) {
@@ -243,6 +251,11 @@ struct Avx2Pixels {
   __m256 ox;
   __m256i zero, v255, v128, v257, depthBase, fogBase, fogLast, fogColor, alphaSpread, alphaOne;
   const long long *fogW;
+  const uint16_t *fogA;
+  // For a run's fog: each of pixels 0, 1 (spread01) or 2, 3 (spread23) of
+  // a half takes its byte offset into B, G, R of its four 16-bit lanes,
+  // the second byte of each one further (pickBGR), A none (0x80: zero).
+  __m256i spread01, spread23, pickBGR;
 
   SKYVEX_AVX2 Avx2Pixels(const RasterPipeline &p, const RasterPlanes &pl) {
     step1 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cx)));
@@ -263,6 +276,13 @@ struct Avx2Pixels {
     fogColor = _mm256_set1_epi64x(int64_t(p.fogColor16));
     alphaOne = _mm256_set1_epi64x(int64_t(uint64_t(255) << 48));
     fogW = reinterpret_cast<const long long *>(p.fogWeights);
+    fogA = p.fogAmounts;
+    spread01 = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4,
+                                4, 4);
+    spread23 = _mm256_setr_epi8(8, 8, 8, 8, 8, 8, 8, 8, 12, 12, 12, 12, 12, 12, 12, 12, 8, 8, 8, 8, 8, 8, 8, 8, 12, 12,
+                                12, 12, 12, 12, 12, 12);
+    pickBGR = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, -128, -128, 0, 1, 0, 1, 0, 1, -128, -128, 0, 1, 0, 1, 0, 1, -128,
+                               -128, 0, 1, 0, 1, 0, 1, -128, -128);
   }
 
   // (a * wa + b * wb) / 255 rounded, in 16-bit lanes; wa + wb = 255.
@@ -283,7 +303,9 @@ struct Avx2Pixels {
       store2(a, b, v);
   }
 
-  template <bool EARLY_OUT = true, bool CONTIG = false>
+  // RUN: the eight pixels are neighbours in one row, from the low half's
+  // first (the span loop's).
+  template <bool EARLY_OUT = true, bool CONTIG = false, bool RUN = false>
   SKYVEX_AVX2 __attribute__((always_inline)) inline void draw(__m256i m, __m256i c, __m256 fx, __m256 orow,
                                                               uint32_t *cpa, uint32_t *cpb, int32_t *dpa,
                                                               int32_t *dpb) const {
@@ -317,10 +339,27 @@ struct Avx2Pixels {
       idx = _mm256_min_epi16(idx, fogLast);
       // Only the low 16 bits are the index (as in the SSE2 loop; the high
       // ones are 0). Pixels 0, 1 of both halves, then pixels 2, 3: the
-      // order of s01, s23, gathered four at a time.
-      const __m256i order = _mm256_permutevar8x32_epi32(idx, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
-      const __m256i f01 = _mm256_i32gather_epi64(fogW, _mm256_castsi256_si128(order), 8);
-      const __m256i f23 = _mm256_i32gather_epi64(fogW, _mm256_extracti128_si256(order, 1), 8);
+      // order of s01, s23.
+      __m256i f01, f23;
+      const int i0 = _mm256_cvtsi256_si32(idx), i7 = _mm256_extract_epi32(idx, 7);
+      if (RUN && i7 - i0 < 8 && i0 - i7 < 8) {
+        // Eight neighbouring pixels of a row: oow, and with it the index,
+        // runs one way along them, so all eight lie between the first's
+        // and the last's. Within eight entries of each other they are
+        // taken from eight amounts loaded at once, each pixel's picked by
+        // its byte offset into them (the gathers are slow on some
+        // processors).
+        const int base = i0 < i7 ? i0 : i7;
+        const __m256i amounts =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(fogA + base)));
+        const __m256i at = _mm256_slli_epi32(_mm256_sub_epi32(idx, _mm256_set1_epi32(base)), 1);
+        f01 = _mm256_shuffle_epi8(amounts, _mm256_add_epi8(_mm256_shuffle_epi8(at, spread01), pickBGR));
+        f23 = _mm256_shuffle_epi8(amounts, _mm256_add_epi8(_mm256_shuffle_epi8(at, spread23), pickBGR));
+      } else {
+        const __m256i order = _mm256_permutevar8x32_epi32(idx, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+        f01 = _mm256_i32gather_epi64(fogW, _mm256_castsi256_si128(order), 8);
+        f23 = _mm256_i32gather_epi64(fogW, _mm256_extracti128_si256(order, 1), 8);
+      }
       s01 = mix(s01, _mm256_sub_epi16(v255, f01), fogColor, f01);
       s23 = mix(s23, _mm256_sub_epi16(v255, f23), fogColor, f23);
     }
@@ -337,59 +376,48 @@ struct Avx2Pixels {
   }
 };
 
+// With AVX2, a row at a time, eight pixels a step from the span's first
+// pixel: four in the low half of each register, the next four in the
+// high half, so that a step's pixels lie together in memory. (Two rows at
+// a time, four pixels each, fill the lanes a little better on short rows
+// but cost more in the row pairs' set-up, split loads and stores, and the
+// longer row's rest; the program's ground is many short rows.) Lanes past
+// the span's end are computed and written back unchanged: they lie in
+// the row's next pixels or in the surfaces' padding.
 template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
 SKYVEX_AVX2 static void spanAvx2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl, int y0,
                                  int rows, const int32_t *spans) {
+  // An opaque triangle (alpha 255 at every pixel: the whole ground) blends
+  // to its own colour and alpha exactly, so it takes the loop without the
+  // blend.
+  if (BLEND && rasterOpaque(pl)) return spanAvx2<DEPTH_FN, DEPTH_WRITE, FOG, false>(p, s, pl, y0, rows, spans);
   const Avx2Pixels<DEPTH_FN, DEPTH_WRITE, FOG, BLEND> px(p, pl);
-  const __m256 four = _mm256_set1_ps(4.0f);
-  const __m256 lanesF = _mm256_setr_ps(0, 1, 2, 3, 0, 1, 2, 3);
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3), lane4 = _mm256_set1_epi32(4);
-  const __m256i rowB = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
-  const __m256i c0 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.c)));
+  const __m256 eight = _mm256_set1_ps(8.0f);
+  const __m256 lanesF = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), lane8 = _mm256_set1_epi32(8);
+  const __m256i step8 = _mm256_add_epi32(px.step4, px.step4);
+  // Channels of column ax in row y0, in both halves, the high half four
+  // columns on; a row up adds cy (all sums modulo 2^32, as channelsAt).
   const __m256i cy = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cy)));
-  const __m256 o0 = _mm256_set1_ps(pl.o), oy = _mm256_set1_ps(pl.oy);
-
-  int i = 0;
-  for (; i + 1 < rows; i += 2) {
-    const int ya = y0 + i, xa = spans[2 * i], xa1 = spans[2 * i + 1];
-    const int yb = ya + 1, xb = spans[2 * i + 2], xb1 = spans[2 * i + 3];
-    const int wa = xa1 - xa, wb = xb1 - xb;
-    // Row y + 1 lies just before row y in memory; when its span starts
-    // nearly a whole row further right, a group of one could overlap the
-    // same group of the other, so such pairs (and pairs with an empty row)
-    // go one row at a time.
-    if (wa <= 0 || wb <= 0 || xb - xa > s.width - 4) {
-      if (wa > 0) rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, ya, xa, xa1);
-      if (wb > 0) rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, yb, xb, xb1);
-      continue;
-    }
-    // Rows of about the same length go on together to the longer one's
-    // end (the shorter one's lanes masked; its group stays within the
-    // padding past the last row); others stop with the shorter one and
-    // finish the longer one alone.
-    const bool together = wa - wb <= 8 && wb - wa <= 8;
-    const int groups = ((together ? std::max(wa, wb) : std::min(wa, wb)) + 3) / 4;
-    uint32_t *cpa = s.color.data() + size_t(s.height - 1 - ya) * s.width + xa;
-    uint32_t *cpb = s.color.data() + size_t(s.height - 1 - yb) * s.width + xb;
-    int32_t *dpa = s.depth.data() + size_t(s.height - 1 - ya) * s.width + xa;
-    int32_t *dpb = s.depth.data() + size_t(s.height - 1 - yb) * s.width + xb;
-    // Both rows' first pixels at once: channels as channelsAt has them
-    // (sums modulo 2^32), oow row and x offsets in the same float steps.
-    const __m256i dx = _mm256_setr_m128i(_mm_set1_epi32(xa - pl.ax), _mm_set1_epi32(xb - pl.ax));
-    const __m256i dy = _mm256_add_epi32(_mm256_set1_epi32(ya - pl.ay), rowB);
-    __m256i c = _mm256_add_epi32(_mm256_add_epi32(c0, _mm256_mullo_epi32(cy, dy)), _mm256_mullo_epi32(px.step1, dx));
-    const __m256 orow = _mm256_add_ps(o0, _mm256_mul_ps(oy, _mm256_cvtepi32_ps(dy)));
-    __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(dx), lanesF);
-    __m256i left = _mm256_setr_m128i(_mm_set1_epi32(wa), _mm_set1_epi32(wb));
-    for (int g = 0; g < groups; g++, c = _mm256_add_epi32(c, px.step4), fx = _mm256_add_ps(fx, four),
-             left = _mm256_sub_epi32(left, lane4), cpa += 4, cpb += 4, dpa += 4, dpb += 4)
-      px.draw(_mm256_cmpgt_epi32(left, lanes), c, fx, orow, cpa, cpb, dpa, dpb);
-    const int done = 4 * groups;
-    if (wa > done) rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, ya, xa + done, xa1);
-    if (wb > done) rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, yb, xb + done, xb1);
+  const __m256i c0 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.c)));
+  const __m256i dy0 = _mm256_set1_epi32(y0 - pl.ay);
+  __m256i crow = _mm256_add_epi32(_mm256_add_epi32(c0, _mm256_mullo_epi32(cy, dy0)),
+                                  _mm256_inserti128_si256(_mm256_setzero_si256(), _mm256_castsi256_si128(px.step4), 1));
+  const size_t width = size_t(s.width);
+  size_t at = size_t(s.height - 1 - y0) * width;  // the row's first pixel; a row up is a row back
+  for (int i = 0; i < rows; i++, crow = _mm256_add_epi32(crow, cy), at -= width) {
+    const int x0 = spans[2 * i], x1 = spans[2 * i + 1];
+    if (x0 >= x1) continue;
+    uint32_t *cp = s.color.data() + at + x0;
+    int32_t *dp = s.depth.data() + at + x0;
+    __m256i c = _mm256_add_epi32(crow, _mm256_mullo_epi32(px.step1, _mm256_set1_epi32(x0 - pl.ax)));
+    const __m256 orow = _mm256_set1_ps(pl.o + pl.oy * float(y0 + i - pl.ay));
+    __m256 fx = _mm256_add_ps(_mm256_set1_ps(float(x0 - pl.ax)), lanesF);
+    __m256i left = _mm256_set1_epi32(x1 - x0);
+    for (int x = x0; x < x1; x += 8, c = _mm256_add_epi32(c, step8), fx = _mm256_add_ps(fx, eight),
+             left = _mm256_sub_epi32(left, lane8), cp += 8, dp += 8)
+      px.template draw<true, true, true>(_mm256_cmpgt_epi32(left, lanes), c, fx, orow, cp, cp + 4, dp, dp + 4);
   }
-  if (i < rows && spans[2 * i] < spans[2 * i + 1])
-    rowSse2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, y0 + i, spans[2 * i], spans[2 * i + 1]);
 }
 
 // Small triangles with AVX2: no spans, the edge functions tested at each

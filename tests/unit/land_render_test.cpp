@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "land_support.h"
+#include "math3d.h"
 
 namespace {
 
@@ -153,6 +154,32 @@ TEST_F(LandRender, PausedFrameDrawsThePreviousVertices) {
     EXPECT_GT(lit[land[kP].MyVerts[12]].r, 0.75f);  // the red light, now applied
     EXPECT_EQ(lit[land[kP].MyVerts[12]].g, 0.75f);
     Head = Tail = nullptr;
+  }
+}
+
+// Each vertex of a drawn patch is moved by the eye, turned by the view
+// (yaw, pitch and roll all non-zero, so every entry of the matrix counts)
+// and projected and snapped to 1/16 pixel: bit for bit what the point
+// transform and the projection give.
+TEST_F(LandRender, VerticesAreTurnedAndProjectedAsTheViewHasThem) {
+  const float ex = 1100, ey = 420, ez = 500;
+  Pose(ex, ey, ez, 1300, 1700, 900);
+  for (int n = 0; n < 25; n++) Start[land[kP].MyVerts[n]].y = float(17 * n % 90) - 30;  // uneven ground
+  land[kP].render(rotc, ex, ey, ez);
+  ASSERT_EQ(land[kP].rendered, 2);
+  for (int n = 0; n < 25; n++) {
+    const int h = land[kP].MyVerts[n];
+    GrVertex want = Start[h];
+    want.x -= ex;
+    want.y -= ey;
+    want.z -= ez;
+    PointMatMult(&want, &want, rotc);
+    const float oow = 1 / want.z;
+    EXPECT_EQ(Trans[h].z, want.z) << n;
+    EXPECT_EQ(Trans[h].oow, oow) << n;
+    EXPECT_EQ(Trans[h].ooz, oow) << n;
+    EXPECT_EQ(Trans[h].x, Snap16(want.x * Camzoomx * oow + wHWidth)) << n;
+    EXPECT_EQ(Trans[h].y, Snap16(want.y * Camzoomy * oow + wHHeight)) << n;
   }
 }
 

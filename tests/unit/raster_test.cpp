@@ -382,6 +382,29 @@ TEST(Raster, BlendingMixesSourceOverDestination) {
   }
 }
 
+// The clear reaches every word of both buffers, the padding included,
+// whatever the buffers' sizes and however it is shared out in parts: the
+// fill's aligned middle, its first words and its last ones all show.
+TEST(Raster, ClearFillsEveryWordOfBothBuffers) {
+  const struct {
+    int w, h, parts;
+  } cases[] = {{1, 1, 1}, {7, 3, 1}, {33, 17, 3}, {640, 480, 1}, {640, 480, 7}, {1001, 751, 2}};
+  for (const auto &c : cases) {
+    RasterSurface s;
+    s.resize(c.w, c.h);
+    std::fill(s.color.begin(), s.color.end(), 0xDEADBEEFu);
+    std::fill(s.depth.begin(), s.depth.end(), 12345);
+    for (int part = 0; part < c.parts; part++) rasterClearPart(s, 0xAB123456u, 0x7E, 0, part, c.parts);
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " in " << c.parts);
+    const uint32_t colour = 0x7E123456u;  // the alpha replaces the colour's top byte
+    const int32_t depth = rasterDepthOfOow(1.0f);
+    for (size_t i = 0; i < s.color.size(); i++) {
+      ASSERT_EQ(s.color[i], colour) << "colour word " << i;
+      ASSERT_EQ(s.depth[i], depth) << "depth word " << i;
+    }
+  }
+}
+
 TEST(Raster, DepthNearerWinsEqualDrawsClearIsFarthest) {
   RasterStates st = programStates();
   st.fogMode = GR_FOG_DISABLE;
@@ -500,6 +523,19 @@ TEST(Raster, SpecialisedLoopsEqualThePlainLoop) {
         for (auto &q : v)
           q = vtx(snap16(cx + uni(-r, r)), snap16(cy + uni(-r, r)), float(1 / uni(1, 70000)), float(uni(0, 255)),
                   float(uni(0, 255)), float(uni(0, 255)), float(uni(-20, 275)));
+        if (n % 5 == 2) {
+          // One alpha at every corner: opaque at 255 and above (the loops
+          // may leave out the blend), blended just below.
+          const float alphas[] = {254, 255, 300};
+          for (auto &q : v) q.a = alphas[n / 5 % 3];
+        }
+        if (n % 5 == 3) {
+          // Alpha from 300 on a level edge to 0 at the third corner: no
+          // step along the rows, only across them.
+          v[1].y = v[0].y;
+          v[0].a = v[1].a = 300;
+          v[2].a = 0;
+        }
         if (n % 4 == 0) {
           // Half of a thin band rising one row across the surface: the
           // spans of neighbouring rows at opposite ends of the row.

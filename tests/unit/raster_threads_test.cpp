@@ -136,6 +136,79 @@ TEST(RasterThreads, BatchesGiveTheOneThreadColoursAndDepths) {
   }
 }
 
+// Slivers whose tip lies just inside, on, or just beyond each border of
+// the picture (pixel centres run from 0.5 to the size less 0.5), and
+// triangles wholly beyond it: the device, which passes over triangles
+// beyond a border before the set-up, draws exactly what the rasteriser
+// draws from the same corners, at the screen's size and at a larger one.
+TEST(RasterThreads, TrianglesAtThePicturesBordersAsTheRasteriserDrawsThem) {
+  auto corner = [](float x, float y) {
+    GrVertex g{};
+    g.x = x;
+    g.y = y;
+    g.oow = g.ooz = 1 / 50.0f;
+    g.r = 250;
+    g.g = 120;
+    g.b = 30;
+    g.a = 255;
+    return g;
+  };
+  std::vector<GrVertex> tris;
+  float at = 0;  // each sliver on a row or column of its own
+  for (float d : {-0.25f, 0.0f, 0.4375f, 0.5f, 0.5625f, 1.0f}) {
+    // Tip d inside the border (negative: beyond it), base 40 beyond it.
+    for (const GrVertex &v : {corner(d, 100.5f + at), corner(-40, 90 + at), corner(-40, 111 + at)}) tris.push_back(v);
+    for (const GrVertex &v : {corner(640 - d, 200.5f + at), corner(680, 190 + at), corner(680, 211 + at)})
+      tris.push_back(v);
+    for (const GrVertex &v : {corner(300.5f + at, d), corner(290 + at, -40), corner(311 + at, -40)}) tris.push_back(v);
+    for (const GrVertex &v : {corner(400.5f + at, 480 - d), corner(390 + at, 520), corner(411 + at, 520)})
+      tris.push_back(v);
+    at += 30;
+  }
+  for (const GrVertex &v : {corner(-1, -1), corner(-500, 300), corner(-3, 900)}) tris.push_back(v);
+  for (const GrVertex &v : {corner(641, 10), corner(900, 20), corner(700, 470)}) tris.push_back(v);
+
+  for (const auto &sz : {std::make_pair(640, 480), std::make_pair(1001, 751)}) {
+    const int width = sz.first, height = sz.second;
+    if (!mainhwnd) mainhwnd = StartWindow(nullptr, 1);
+    screenRes = GR_RESOLUTION_640x480;
+    grSetResolution(width, height);
+    for (int threads : {1, 2}) {
+      grSetThreads(threads);
+      InitGlide();
+      ASSERT_EQ(VoodooRunning, 1);
+      grBufferClear(0x202040, 0, 0xFFFF);
+      for (size_t i = 0; i < tris.size(); i += 3) grDrawTriangle(&tris[i], &tris[i + 1], &tris[i + 2]);
+      int w = 0, h = 0;
+      const uint32_t *pic = grPicture(&w, &h);
+      ASSERT_EQ(w, width);
+      ASSERT_EQ(h, height);
+      const std::vector<uint32_t> got(pic, pic + size_t(w) * size_t(h));
+
+      RasterPipeline p;
+      rasterCompile(p, grStates());
+      RasterSurface want;
+      want.resize(width, height);
+      rasterClear(want, 0x202040, 0, 0xFFFF);
+      const float sx = float(width) / 640.0f, sy = float(height) / 480.0f;
+      for (size_t i = 0; i < tris.size(); i += 3) {
+        GrVertex v[3] = {tris[i], tris[i + 1], tris[i + 2]};
+        for (GrVertex &q : v) {
+          q.x *= sx;
+          q.y *= sy;
+        }
+        rasterTriangle(want, p, v[0], v[1], v[2]);
+      }
+      EXPECT_TRUE(got == std::vector<uint32_t>(want.color.begin(), want.color.begin() + size_t(w) * size_t(h)))
+          << width << " x " << height << ", " << threads << " threads";
+      grGlideShutdown();
+      VoodooRunning = 0;
+    }
+    grSetThreads(0);
+    grSetResolution(-1, -1);
+  }
+}
+
 TEST(RasterThreads, ResolutionsAsTheUserWritesThem) {
   const struct {
     const char *text;
