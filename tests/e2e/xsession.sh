@@ -15,11 +15,12 @@ export DISPLAY=":$(cat "$WORK/display")"
 unset WAYLAND_DISPLAY
 cd "$(dirname "$SKYVEX")"
 
-# Starts skyvex in the background and waits for both of its windows.
+# Starts skyvex in the background and waits for both of its windows (up
+# to 30 s: the sanitizer build on a loaded machine starts slowly).
 start() {
   "$SKYVEX" >"$WORK/out" 2>"$WORK/err" &
   pid=$!
-  for i in $(seq 100); do
+  for i in $(seq 300); do
     console=$(timeout 5 xdotool search --name '^Skyvex$' 2>/dev/null | head -1)
     display=$(timeout 5 xdotool search --name '^Skyvex display$' 2>/dev/null | head -1)
     [ -n "$console" ] && [ -n "$display" ] && break
