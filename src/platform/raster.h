@@ -99,6 +99,11 @@ void rasterClearPart(RasterSurface &s, uint32_t color, uint8_t alpha, uint16_t d
 void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a, const GrVertex &b,
                     const GrVertex &c);
 
+// Draws n triangles, three vertices each from v, in their order: the
+// same pixels as n rasterTriangle calls. Small triangles are set up
+// several at once where the processor allows.
+void rasterTriangles(RasterSurface &s, const RasterPipeline &p, const GrVertex *v, size_t n);
+
 // A surface that holds one rectangle of a larger picture: its pixel (0, 0)
 // is the picture's pixel (x0, y0) (rows counted from the bottom).
 struct RasterWindow {
