@@ -20,6 +20,9 @@
 
 #include "raster.h"
 #include "raster_span.h"
+#ifndef SKYVEX_AHEAD
+#define SKYVEX_AHEAD 2
+#endif
 
 // Coordinates up to 2^25 pixels are rasterised exactly: in 1/16 pixel
 // they stay below 2^29, the edge functions below 2^62.
@@ -591,7 +594,7 @@ __attribute__((target("avx2"))) inline void loadVertex(const GrVertex *const *tr
 // What a small triangle hands to the small loop, lane by lane.
 struct alignas(32) SmallSetup {
   const GrVertex *v;
-  int n, small, skip;  // triangles; lanes for the small loop, lanes with nothing to draw
+  int n, small, skip, drawn;  // triangles; lanes for the small loop, with nothing to draw, in the exact range
   int32_t xlo[8], ylo[8], cols[8], rows[8];
   int32_t at[3][8], dx[3][8], dy[3][8];
   int32_t c[4][8], cx[4][8], cy[4][8];
@@ -617,22 +620,22 @@ __attribute__((target("avx2"))) inline __m256d halfInt(__m256i v, int h) {
   return _mm256_cvtepi32_pd(h ? _mm256_extracti128_si256(v, 1) : _mm256_castsi256_si128(v));
 }
 
-// The colour and depth rows of each lane's box, fetched into the cache
-// ahead of drawing: triangles come anywhere on the picture, so without
-// this nearly every row of a small triangle waits for memory.
-__attribute__((target("avx2"))) inline void prefetchBoxes(const RasterSurface &s, const SmallSetup &su, int lanes) {
-  for (int t = 0; t < su.n; t++) {
-    if (!(lanes >> t & 1)) continue;
-    const int rows = std::min(su.rows[t], 2 * kRasterSmallRows);
-    size_t at = size_t(s.height - 1 - su.ylo[t]) * size_t(s.width) + size_t(su.xlo[t]);
-    const size_t last = size_t(std::min(su.cols[t], 4 * kRasterSmallCols) + 3);
-    for (int r = 0; r < rows; r++, at -= size_t(s.width)) {
-      const char *c = reinterpret_cast<const char *>(s.color.data() + at);
-      const char *d = reinterpret_cast<const char *>(s.depth.data() + at);
-      for (size_t b = 0; b < 4 * last + 63; b += 64) {
-        _mm_prefetch(c + b, _MM_HINT_T0);
-        _mm_prefetch(d + b, _MM_HINT_T0);
-      }
+// The colour and depth rows of lane t's box, fetched into the cache a
+// few triangles ahead of drawing them: triangles come anywhere on the
+// picture, so without this most rows of a small triangle wait for memory.
+__attribute__((target("avx2"))) inline void prefetchBox(const RasterSurface &s, const SmallSetup &su, int t) {
+  if (!(su.drawn >> t & 1)) return;
+  const int rows = std::min(su.rows[t], 2 * kRasterSmallRows);
+  size_t at = size_t(s.height - 1 - su.ylo[t]) * size_t(s.width) + size_t(su.xlo[t]);
+  const size_t bytes = 4 * size_t(std::min(su.cols[t], 4 * kRasterSmallCols) + 3);
+  for (int r = 0; r < rows; r++, at -= size_t(s.width)) {
+    const char *c = reinterpret_cast<const char *>(s.color.data() + at);
+    const char *d = reinterpret_cast<const char *>(s.depth.data() + at);
+    _mm_prefetch(c, _MM_HINT_T0);
+    _mm_prefetch(d, _MM_HINT_T0);
+    if ((reinterpret_cast<uintptr_t>(c) & 63) + bytes > 64) {
+      _mm_prefetch(c + bytes, _MM_HINT_T0);
+      _mm_prefetch(d + bytes, _MM_HINT_T0);
     }
   }
 }
@@ -726,6 +729,7 @@ __attribute__((target("avx2"))) void setUpEight(const RasterSurface &s, const Gr
   su.v = v;
   su.n = n;
   su.skip = skip;
+  su.drawn = drawn;
   _mm256_store_si256(reinterpret_cast<__m256i *>(su.xlo), xlo);
   _mm256_store_si256(reinterpret_cast<__m256i *>(su.ylo), ylo);
   _mm256_store_si256(reinterpret_cast<__m256i *>(su.cols), cols);
@@ -798,14 +802,20 @@ __attribute__((target("avx2"))) void setUpEight(const RasterSurface &s, const Gr
     small &= inRange;
   }
   su.small = small;
-  prefetchBoxes(s, su, drawn);
 }
 
 // Draws the triangles set up in su, in their order.
-__attribute__((target("avx2"))) void drawEight(RasterSurface &s, const RasterPipeline &p, const SmallSetup &su) {
+// The group after, when there is one, is `next`.
+__attribute__((target("avx2"))) void drawEight(RasterSurface &s, const RasterPipeline &p, const SmallSetup &su,
+                                               const SmallSetup *next) {
+  constexpr int kAhead = SKYVEX_AHEAD;
   const GrVertex *v = su.v;
   const int small = su.small, skip = su.skip;
   for (int t = 0; t < su.n; t++) {
+    if (t + kAhead < su.n)
+      prefetchBox(s, su, t + kAhead);
+    else if (next && t + kAhead - 8 < next->n)
+      prefetchBox(s, *next, t + kAhead - 8);
     if (small >> t & 1) {
       RasterPlanes pl;
       pl.ax = su.xlo[t];
@@ -833,8 +843,10 @@ void rasterTriangles(RasterSurface &s, const RasterPipeline &p, const GrVertex *
   // One group set up (and its rows fetched) while the one before is drawn.
   SmallSetup su[2];
   setUpEight(s, v, int(std::min<size_t>(8, n)), su[0]);
+  for (int t = 0; t < std::min(SKYVEX_AHEAD, su[0].n); t++) prefetchBox(s, su[0], t);
   for (size_t i = 0, k = 0; i < n; i += 8, k ^= 1) {
-    if (i + 8 < n) setUpEight(s, v + 3 * (i + 8), int(std::min<size_t>(8, n - i - 8)), su[k ^ 1]);
-    drawEight(s, p, su[k]);
+    const bool more = i + 8 < n;
+    if (more) setUpEight(s, v + 3 * (i + 8), int(std::min<size_t>(8, n - i - 8)), su[k ^ 1]);
+    drawEight(s, p, su[k], more ? &su[k ^ 1] : nullptr);
   }
 }
