@@ -59,7 +59,10 @@ typedef void (*RasterSpanFn)(const RasterPipeline &p, RasterSurface &s, const Ra
 struct RasterEdges;
 typedef void (*RasterSmallFn)(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &planes,
                               const RasterEdges &edges, int x0, int y0, int cols, int rows);
-constexpr int kRasterSmallCols = 8, kRasterSmallRows = 16;
+constexpr int kRasterSmallCols = 16, kRasterSmallRows = 16;
+// Narrower pictures draw every triangle with the span loop (see
+// raster_span.cpp's small loop).
+constexpr int kRasterSmallMinWidth = 32;
 
 // The states compiled for drawing: the inner loop for the combination in
 // force and the tables derived from the states.

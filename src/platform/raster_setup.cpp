@@ -354,7 +354,7 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
   // also has the AVX2 set-up, so only that set-up hands triangles to them.
   if constexpr (WIDE) {
     if (p.small && cxhi - cxlo < kRasterSmallCols && cyhi - cylo < kRasterSmallRows && xmax - xmin < 4096 &&
-        ymax - ymin < 4096) {
+        ymax - ymin < 4096 && s.width >= kRasterSmallMinWidth) {
       RasterEdges e;
       smallEdgesWide(X, Y, 16 * cxlo + 8, 16 * cylo + 8, e);
       p.small(p, s, pl, e, int(cxlo), int(cylo), int(cxhi - cxlo + 1), int(cyhi - cylo + 1));
@@ -836,7 +836,7 @@ __attribute__((target("avx2"))) void drawEight(RasterSurface &s, const RasterPip
 
 void rasterTriangles(RasterSurface &s, const RasterPipeline &p, const GrVertex *v, size_t n) {
   if (s.width <= 0 || s.height <= 0 || !p.span) return;
-  if (!p.wideSetup || !p.small) {
+  if (!p.wideSetup || !p.small || s.width < kRasterSmallMinWidth) {
     for (size_t i = 0; i < n; i++) rasterTriangle(s, p, v[3 * i], v[3 * i + 1], v[3 * i + 2]);
     return;
   }

@@ -524,11 +524,12 @@ TEST(Raster, SpecialisedLoopsEqualThePlainLoop) {
 // ones anywhere (the picture's edges included), with vertices on pixel
 // centres and half-pixel lines, either winding, degenerate, medium, huge
 // and non-finite ones among them, oow of either sign and zero, colours
-// far out of range, and runs that do not fill a group of eight.
+// far out of range, and runs that do not fill a group of eight. The
+// narrow picture is narrower than a small triangle's box may be wide.
 TEST(Raster, TrianglesSetUpTogetherEqualOneByOne) {
   const struct {
     int w, h;
-  } sizes[] = {{640, 480}, {1280, 960}, {1001, 751}};
+  } sizes[] = {{640, 480}, {1280, 960}, {1001, 751}, {13, 9}};
   const float inf = std::numeric_limits<float>::infinity();
   for (const auto &sz : sizes) {
     RasterPipeline fast, plain;
@@ -572,6 +573,13 @@ TEST(Raster, TrianglesSetUpTogetherEqualOneByOne) {
         case 6:  // huge or not finite
           t[n % 2].x = n % 4 < 2 ? 1e9f : inf;
           break;
+        case 7: {  // across the picture, rising two rows: the lower row's run at the left end, the upper's at the right
+          const double y = std::floor(uni(-1, sz.h)) + (n % 2 ? 0 : 0.25);
+          t[0].x = -4, t[0].y = float(y);
+          t[1].x = float(sz.w + 3), t[1].y = float(y + 2);
+          t[2].x = -1, t[2].y = float(y);
+          break;
+        }
         default:
           break;
       }
