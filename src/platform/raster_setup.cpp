@@ -594,7 +594,7 @@ __attribute__((target("avx2"))) inline void loadVertex(const GrVertex *const *tr
 // What a small triangle hands to the small loop, lane by lane.
 struct alignas(32) SmallSetup {
   const GrVertex *v;
-  int n, small, skip, drawn;  // triangles; lanes for the small loop, with nothing to draw, in the exact range
+  int n, small, skip;  // triangles; lanes for the small loop, lanes with nothing to draw
   int32_t xlo[8], ylo[8], cols[8], rows[8];
   int32_t at[3][8], dx[3][8], dy[3][8];
   int32_t c[4][8], cx[4][8], cy[4][8];
@@ -624,10 +624,10 @@ __attribute__((target("avx2"))) inline __m256d halfInt(__m256i v, int h) {
 // few triangles ahead of drawing them: triangles come anywhere on the
 // picture, so without this most rows of a small triangle wait for memory.
 __attribute__((target("avx2"))) inline void prefetchBox(const RasterSurface &s, const SmallSetup &su, int t) {
-  if (!(su.drawn >> t & 1)) return;
-  const int rows = std::min(su.rows[t], 2 * kRasterSmallRows);
+  if (!(su.small >> t & 1)) return;
+  const int rows = su.rows[t];
   size_t at = size_t(s.height - 1 - su.ylo[t]) * size_t(s.width) + size_t(su.xlo[t]);
-  const size_t bytes = 4 * size_t(std::min(su.cols[t], 4 * kRasterSmallCols) + 3);
+  const size_t bytes = 4 * size_t(su.cols[t] + 3);
   for (int r = 0; r < rows; r++, at -= size_t(s.width)) {
     const char *c = reinterpret_cast<const char *>(s.color.data() + at);
     const char *d = reinterpret_cast<const char *>(s.depth.data() + at);
@@ -724,12 +724,10 @@ __attribute__((target("avx2"))) void setUpEight(const RasterSurface &s, const Gr
                                         _mm256_cmpgt_epi32(_mm256_set1_epi32(kRasterSmallRows + 1), rows));
   const __m256i ours = _mm256_and_si256(exact, narrow);
   const int skip = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(ours, empty)));
-  const int drawn = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(empty, ours)));
   int small = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(empty, _mm256_and_si256(ours, fits))));
   su.v = v;
   su.n = n;
   su.skip = skip;
-  su.drawn = drawn;
   _mm256_store_si256(reinterpret_cast<__m256i *>(su.xlo), xlo);
   _mm256_store_si256(reinterpret_cast<__m256i *>(su.ylo), ylo);
   _mm256_store_si256(reinterpret_cast<__m256i *>(su.cols), cols);
