@@ -408,6 +408,21 @@ SKYVEX_AVX2 static void spanAvx2(const RasterPipeline &p, RasterSurface &s, cons
 // share with a piece near the right edge when the picture is at least
 // kRasterSmallMinWidth wide. A lone last piece pairs with four pixels of
 // the surfaces' padding, masked off.
+// The pieces of a run of 1 to 16 pixels from its first, as piecesAvx2
+// encodes them (column << 8 | pixels << 16), the row and first column
+// still to be added.
+struct RunPieces {
+  __m128i words[kRasterSmallCols + 1];
+  RunPieces() {
+    for (int w = 0; w <= kRasterSmallCols; w++) {
+      int32_t v[4];
+      for (int i = 0; i < 4; i++) v[i] = (4 * i) << 8 | std::clamp(w - 4 * i, 0, 4) << 16;
+      words[w] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v));
+    }
+  }
+};
+static const RunPieces kRunPieces;
+
 template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
 SKYVEX_AVX2 static void piecesAvx2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl,
                                    const RasterEdges &e, int x0, int y0, int cols, int rows) {
@@ -419,12 +434,9 @@ SKYVEX_AVX2 static void piecesAvx2(const RasterPipeline &p, RasterSurface &s, co
   int n = 0;
   const int w = s.width;
   {
-    const __m128i pieceCols = _mm_setr_epi32(0, 4 << 8, 8 << 8, 12 << 8), pieceStart = _mm_setr_epi32(0, 4, 8, 12);
-    const __m128i four = _mm_set1_epi32(4);
+    const __m128i pieceStart = _mm_setr_epi32(0, 4, 8, 12);
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i minus1 = _mm256_set1_epi32(-1);
-    const __m256i inLo = _mm256_cmpgt_epi32(_mm256_set1_epi32(cols), lanes);
-    const __m256i inHi = _mm256_cmpgt_epi32(_mm256_set1_epi32(cols - 8), lanes);
+    const unsigned inBox = (1u << cols) - 1;
     __m256i e0 = _mm256_add_epi32(_mm256_set1_epi32(e.at[0]), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(e.dx[0])));
     __m256i e1 = _mm256_add_epi32(_mm256_set1_epi32(e.at[1]), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(e.dx[1])));
     __m256i e2 = _mm256_add_epi32(_mm256_set1_epi32(e.at[2]), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(e.dx[2])));
@@ -436,20 +448,17 @@ SKYVEX_AVX2 static void piecesAvx2(const RasterPipeline &p, RasterSurface &s, co
     for (int r = 0; r < rows; r++, e0 = _mm256_add_epi32(e0, ey0), e1 = _mm256_add_epi32(e1, ey1),
              e2 = _mm256_add_epi32(e2, ey2)) {
       // In when all three are >= 0: when their OR has no sign bit.
-      unsigned in = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(
-          _mm256_and_si256(inLo, _mm256_cmpgt_epi32(_mm256_or_si256(_mm256_or_si256(e0, e1), e2), minus1)))));
-      if (wide) {
-        const __m256i f = _mm256_or_si256(_mm256_or_si256(_mm256_add_epi32(e0, h0), _mm256_add_epi32(e1, h1)),
-                                          _mm256_add_epi32(e2, h2));
-        in |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(inHi, _mm256_cmpgt_epi32(f, minus1)))))
-              << 8;
-      }
+      unsigned out = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(e0, e1), e2))));
+      if (wide)
+        out |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(
+                   _mm256_or_si256(_mm256_add_epi32(e0, h0), _mm256_add_epi32(e1, h1)), _mm256_add_epi32(e2, h2)))))
+               << 8;
+      const unsigned in = ~out & inBox;
       if (!in) continue;
       const int first = __builtin_ctz(in), width = 32 - __builtin_clz(in) - first;
       // Pieces at first, first + 4, ...: up to four pixels each.
-      const __m128i left = _mm_min_epi32(_mm_sub_epi32(_mm_set1_epi32(width), pieceStart), four);
       _mm_storeu_si128(reinterpret_cast<__m128i *>(pieces + n),
-                       _mm_add_epi32(_mm_set1_epi32(r | first << 8), _mm_add_epi32(pieceCols, _mm_slli_epi32(left, 16))));
+                       _mm_add_epi32(_mm_set1_epi32(r | first << 8), kRunPieces.words[width]));
       _mm_storeu_si128(reinterpret_cast<__m128i *>(at + n), _mm_add_epi32(_mm_set1_epi32(first - r * w), pieceStart));
       n += (width + 3) >> 2;
     }
