@@ -20,9 +20,6 @@
 
 #include "raster.h"
 #include "raster_span.h"
-#ifndef SKYVEX_AHEAD
-#define SKYVEX_AHEAD 2
-#endif
 
 // Coordinates up to 2^25 pixels are rasterised exactly: in 1/16 pixel
 // they stay below 2^29, the edge functions below 2^62.
@@ -620,28 +617,7 @@ __attribute__((target("avx2"))) inline __m256d halfInt(__m256i v, int h) {
   return _mm256_cvtepi32_pd(h ? _mm256_extracti128_si256(v, 1) : _mm256_castsi256_si128(v));
 }
 
-// The colour and depth rows of lane t's box, fetched into the cache a
-// few triangles ahead of drawing them: triangles come anywhere on the
-// picture, so without this most rows of a small triangle wait for memory.
-__attribute__((target("avx2"))) inline void prefetchBox(const RasterSurface &s, const SmallSetup &su, int t) {
-  if (!(su.small >> t & 1)) return;
-  const int rows = su.rows[t];
-  size_t at = size_t(s.height - 1 - su.ylo[t]) * size_t(s.width) + size_t(su.xlo[t]);
-  const size_t bytes = 4 * size_t(su.cols[t] + 3);
-  for (int r = 0; r < rows; r++, at -= size_t(s.width)) {
-    const char *c = reinterpret_cast<const char *>(s.color.data() + at);
-    const char *d = reinterpret_cast<const char *>(s.depth.data() + at);
-    _mm_prefetch(c, _MM_HINT_T0);
-    _mm_prefetch(d, _MM_HINT_T0);
-    if ((reinterpret_cast<uintptr_t>(c) & 63) + bytes > 64) {
-      _mm_prefetch(c + bytes, _MM_HINT_T0);
-      _mm_prefetch(d + bytes, _MM_HINT_T0);
-    }
-  }
-}
-
-// Sets up up to eight triangles from v (three vertices each), n >= 1,
-// and fetches the rows they will draw.
+// Sets up up to eight triangles from v (three vertices each), n >= 1.
 __attribute__((target("avx2"))) void setUpEight(const RasterSurface &s, const GrVertex *v, int n, SmallSetup &su) {
   const GrVertex *tri[8];
   for (int t = 0; t < 8; t++) tri[t] = v + 3 * std::min(t, n - 1);
@@ -803,17 +779,10 @@ __attribute__((target("avx2"))) void setUpEight(const RasterSurface &s, const Gr
 }
 
 // Draws the triangles set up in su, in their order.
-// The group after, when there is one, is `next`.
-__attribute__((target("avx2"))) void drawEight(RasterSurface &s, const RasterPipeline &p, const SmallSetup &su,
-                                               const SmallSetup *next) {
-  constexpr int kAhead = SKYVEX_AHEAD;
+__attribute__((target("avx2"))) void drawEight(RasterSurface &s, const RasterPipeline &p, const SmallSetup &su) {
   const GrVertex *v = su.v;
   const int small = su.small, skip = su.skip;
   for (int t = 0; t < su.n; t++) {
-    if (t + kAhead < su.n)
-      prefetchBox(s, su, t + kAhead);
-    else if (next && t + kAhead - 8 < next->n)
-      prefetchBox(s, *next, t + kAhead - 8);
     if (small >> t & 1) {
       RasterPlanes pl;
       pl.ax = su.xlo[t];
@@ -838,13 +807,9 @@ void rasterTriangles(RasterSurface &s, const RasterPipeline &p, const GrVertex *
     for (size_t i = 0; i < n; i++) rasterTriangle(s, p, v[3 * i], v[3 * i + 1], v[3 * i + 2]);
     return;
   }
-  // One group set up (and its rows fetched) while the one before is drawn.
-  SmallSetup su[2];
-  setUpEight(s, v, int(std::min<size_t>(8, n)), su[0]);
-  for (int t = 0; t < std::min(SKYVEX_AHEAD, su[0].n); t++) prefetchBox(s, su[0], t);
-  for (size_t i = 0, k = 0; i < n; i += 8, k ^= 1) {
-    const bool more = i + 8 < n;
-    if (more) setUpEight(s, v + 3 * (i + 8), int(std::min<size_t>(8, n - i - 8)), su[k ^ 1]);
-    drawEight(s, p, su[k], more ? &su[k ^ 1] : nullptr);
+  SmallSetup su;
+  for (size_t i = 0; i < n; i += 8) {
+    setUpEight(s, v + 3 * i, int(std::min<size_t>(8, n - i)), su);
+    drawEight(s, p, su);
   }
 }
