@@ -590,12 +590,12 @@ __attribute__((target("avx2"))) inline void loadVertex(const GrVertex *const *tr
 
 // What a small triangle hands to the small loop, lane by lane.
 struct alignas(32) SmallSetup {
-  const GrVertex *v;
-  int n, small, skip;  // triangles; lanes for the small loop, lanes with nothing to draw
   int32_t xlo[8], ylo[8], cols[8], rows[8];
   int32_t at[3][8], dx[3][8], dy[3][8];
   int32_t c[4][8], cx[4][8], cy[4][8];
   float o[8], ox[8], oy[8];
+  const GrVertex *v;
+  int n, small, skip;  // triangles; lanes for the small loop, lanes with nothing to draw
 };
 
 // One plane over four lanes, as drawExactBody's plane().
