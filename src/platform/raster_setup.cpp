@@ -787,8 +787,12 @@ __attribute__((target("avx2"))) void drawEight(RasterSurface &s, const RasterPip
       RasterPlanes pl;
       pl.ax = su.xlo[t];
       pl.ay = su.ylo[t];
-      for (int ch = 0; ch < 4; ch++) pl.c[ch] = uint32_t(su.c[ch][t]), pl.cx[ch] = uint32_t(su.cx[ch][t]),
-                                    pl.cy[ch] = uint32_t(su.cy[ch][t]);
+      // Each channel set written at once: the small loop reads them as
+      // one vector, which four separate writes could not hand it directly.
+      auto four = [t](const int32_t (*v)[8]) { return _mm_setr_epi32(v[0][t], v[1][t], v[2][t], v[3][t]); };
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(pl.c), four(su.c));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(pl.cx), four(su.cx));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(pl.cy), four(su.cy));
       pl.o = su.o[t], pl.ox = su.ox[t], pl.oy = su.oy[t];
       RasterEdges e;
       for (int i = 0; i < 3; i++) e.at[i] = su.at[i][t], e.dx[i] = su.dx[i][t], e.dy[i] = su.dy[i][t];

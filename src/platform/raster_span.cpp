@@ -478,13 +478,13 @@ SKYVEX_AVX2 static void piecesAvx2(const RasterPipeline &p, RasterSurface &s, co
   const __m256i lane4 = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3);
   const __m256i fx0 = _mm256_add_epi32(_mm256_set1_epi32(x0 - pl.ax), lane4), fy0 = _mm256_set1_epi32(y0 - pl.ay);
   const __m256 o = _mm256_set1_ps(pl.o), oy = _mm256_set1_ps(pl.oy);
-  const __m256i byteMask = _mm256_set1_epi32(255), halves = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+  const __m256i byteMask = _mm256_set1_epi32(255);
   uint32_t *color = s.color.data() + first;
   int32_t *depth = s.depth.data() + first;
   for (int k = 0; k < n; k += 2) {
-    const __m256i q = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_loadl_epi64(
-                                                       reinterpret_cast<const __m128i *>(pieces + k))),
-                                                   halves);
+    // Each piece read on its own: a pair may come from two rows' stores,
+    // which a single read could not take straight from the stores.
+    const __m256i q = _mm256_setr_m128i(_mm_set1_epi32(pieces[k]), _mm_set1_epi32(pieces[k + 1]));
     const __m256i row = _mm256_and_si256(q, byteMask), col = _mm256_and_si256(_mm256_srli_epi32(q, 8), byteMask);
     const __m256i m = _mm256_cmpgt_epi32(_mm256_srli_epi32(q, 16), lane4);
     const __m256i c = _mm256_add_epi32(_mm256_add_epi32(c0, _mm256_mullo_epi32(cy, row)),
