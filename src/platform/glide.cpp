@@ -1,7 +1,8 @@
 // The rasteriser device: the colour and depth surface of the picture
 // (640 x 480, or larger: the program still sees a 640 x 480 screen), the
-// render states, the triangles waiting for the threads to draw them, and
-// the hand-over of finished pictures to the display.
+// render states, the triangles waiting to be drawn (by the threads, or
+// set up together on one), and the hand-over of finished pictures to the
+// display.
 #include "glide.h"
 
 #include "backend/backend.h"
