@@ -1,7 +1,8 @@
 // The rasteriser device: the colour and depth surface of the picture
 // (640 x 480, or larger: the program still sees a 640 x 480 screen), the
-// render states, the triangles waiting for the threads to draw them, and
-// the hand-over of finished pictures to the display.
+// render states, the triangles waiting to be drawn (by the threads, or
+// set up together on one), and the hand-over of finished pictures to the
+// display.
 #include "glide.h"
 
 #include "backend/backend.h"
@@ -35,8 +36,27 @@ static bool g_scaled = false;  // the picture is not the screen's size
 static int g_threads = 0;
 static RasterBatch g_batch;
 
+// With one thread, the triangles wait in a short queue, to be set up
+// several at once (rasterTriangles); it is drawn whenever the batch
+// would be, and when full.
+static const int kQueued = 32;
+static GrVertex g_queue[3 * kQueued];
+static int g_queued = 0;
+
 static void flush() {
+  if (g_queued) {
+    rasterTriangles(g_surface, g_pipeline, g_queue, size_t(g_queued));
+    g_queued = 0;
+  }
   if (!g_batch.empty()) g_batch.draw(g_surface, g_pipeline, grThreads());
+}
+
+static void enqueue(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+  GrVertex *q = g_queue + 3 * g_queued;
+  q[0] = a;
+  q[1] = b;
+  q[2] = c;
+  if (++g_queued == kQueued) flush();
 }
 
 int grThreads(void) {
@@ -250,7 +270,7 @@ static void draw(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
     if (queue)
       g_batch.add(*a, *b, *c);
     else
-      rasterTriangle(g_surface, g_pipeline, *a, *b, *c);
+      enqueue(*a, *b, *c);
     return;
   }
   GrVertex v[3] = {*a, *b, *c};
@@ -262,7 +282,7 @@ static void draw(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   if (queue)
     g_batch.add(v[0], v[1], v[2]);
   else
-    rasterTriangle(g_surface, g_pipeline, v[0], v[1], v[2]);
+    enqueue(v[0], v[1], v[2]);
 }
 
 // Both calls clip: the pipeline never draws outside the surface, so the

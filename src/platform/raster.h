@@ -59,7 +59,10 @@ typedef void (*RasterSpanFn)(const RasterPipeline &p, RasterSurface &s, const Ra
 struct RasterEdges;
 typedef void (*RasterSmallFn)(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &planes,
                               const RasterEdges &edges, int x0, int y0, int cols, int rows);
-constexpr int kRasterSmallCols = 8, kRasterSmallRows = 16;
+constexpr int kRasterSmallCols = 16, kRasterSmallRows = 16;
+// Narrower pictures draw every triangle with the span loop (see
+// raster_span.cpp's small loop).
+constexpr int kRasterSmallMinWidth = 32;
 
 // The states compiled for drawing: the inner loop for the combination in
 // force and the tables derived from the states.
@@ -101,6 +104,11 @@ void rasterClearPart(RasterSurface &s, uint32_t color, uint8_t alpha, uint16_t d
 // dropped.
 void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a, const GrVertex &b,
                     const GrVertex &c);
+
+// Draws n triangles, three vertices each from v, in their order: the
+// same pixels as n rasterTriangle calls. Small triangles are set up
+// several at once where the processor allows.
+void rasterTriangles(RasterSurface &s, const RasterPipeline &p, const GrVertex *v, size_t n);
 
 // A surface that holds one rectangle of a larger picture: its pixel (0, 0)
 // is the picture's pixel (x0, y0) (rows counted from the bottom).

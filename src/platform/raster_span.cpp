@@ -420,107 +420,118 @@ SKYVEX_AVX2 static void spanAvx2(const RasterPipeline &p, RasterSurface &s, cons
   }
 }
 
-// Small triangles with AVX2: no spans, the edge functions tested at each
-// of the eight pixels from the box's first column, row by row. Saves the
-// per-edge divisions of the span walk, which dominate for a few pixels.
-template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
-SKYVEX_AVX2 static void smallAvx2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl,
-                                  const RasterEdges &e, int x0, int y0, int cols, int rows) {
-  const Avx2Pixels<DEPTH_FN, DEPTH_WRITE, FOG, BLEND> px(p, pl);
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i inBox = _mm256_cmpgt_epi32(_mm256_set1_epi32(cols), lanes);
-  const __m256i minus1 = _mm256_set1_epi32(-1);
-  __m256i e0 = _mm256_add_epi32(_mm256_set1_epi32(e.at[0]), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(e.dx[0])));
-  __m256i e1 = _mm256_add_epi32(_mm256_set1_epi32(e.at[1]), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(e.dx[1])));
-  __m256i e2 = _mm256_add_epi32(_mm256_set1_epi32(e.at[2]), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(e.dx[2])));
-  const __m256i ey0 = _mm256_set1_epi32(e.dy[0]), ey1 = _mm256_set1_epi32(e.dy[1]), ey2 = _mm256_set1_epi32(e.dy[2]);
-  const __m256 fx = _mm256_add_ps(_mm256_set1_ps(float(x0 - pl.ax)), _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7));
-  // Channels of pixels x0 and x0 + 4 of the row, a row up each time (the
-  // same sums modulo 2^32 as RasterPlanes' expression).
-  __m256i c = _mm256_inserti128_si256(_mm256_castsi128_si256(channelsAt(pl, x0, y0)), channelsAt(pl, x0 + 4, y0), 1);
-  const __m256i cy = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cy)));
-  // The row's oow as RasterPlanes has it, with y - ay counted up in float
-  // (exact for small whole numbers); the row's first pixel by index, a
-  // row up being a row back in memory.
-  const __m256 o = _mm256_set1_ps(pl.o), oy = _mm256_set1_ps(pl.oy), one = _mm256_set1_ps(1.0f);
-  __m256 fy = _mm256_set1_ps(float(y0 - pl.ay));
-  size_t at = size_t(s.height - 1 - y0) * size_t(s.width) + size_t(x0);
-  for (int r = 0; r < rows; r++, e0 = _mm256_add_epi32(e0, ey0), e1 = _mm256_add_epi32(e1, ey1),
-           e2 = _mm256_add_epi32(e2, ey2), c = _mm256_add_epi32(c, cy), fy = _mm256_add_ps(fy, one),
-           at -= size_t(s.width)) {
-    // In when all three are >= 0: when their OR has no sign bit.
-    const __m256i m = _mm256_and_si256(inBox, _mm256_cmpgt_epi32(_mm256_or_si256(_mm256_or_si256(e0, e1), e2), minus1));
-    if (_mm256_movemask_epi8(m) == 0) continue;
-    const __m256 orow = _mm256_add_ps(o, _mm256_mul_ps(oy, fy));
-    uint32_t *cp = s.color.data() + at;
-    int32_t *dp = s.depth.data() + at;
-    px.template draw<false, true>(m, c, fx, orow, cp, cp + 4, dp, dp + 4);
+// Small triangles with AVX2, from a box of up to 16 x 16 pixels: first
+// the edge functions at every pixel of the box, which give each row's
+// covered run (a triangle meets a row in one run); the runs are cut into
+// pieces of up to four pixels from their first, and the pieces drawn two
+// at a time, one in each half of the registers (as the span loop draws
+// two rows), their other lanes masked. So the lanes drawn are mostly
+// covered pixels, where rows of eight from the box's first column were
+// mostly outside the triangle.
+//
+// The two pieces of a draw never overlap, and neither's masked lanes
+// (written back unchanged) meet the other's pixels: pieces of one row lie
+// four apart, and a piece's lanes past the picture's right edge reach
+// the first three pixels of the row below, which a box 16 wide cannot
+// share with a piece near the right edge when the picture is at least
+// kRasterSmallMinWidth wide. A lone last piece pairs with four pixels of
+// the surfaces' padding, masked off.
+// The pieces of a run of 1 to 16 pixels from its first, as piecesAvx2
+// encodes them (column << 8 | pixels << 16), the row and first column
+// still to be added.
+struct RunPieces {
+  __m128i words[kRasterSmallCols + 1];
+  RunPieces() {
+    for (int w = 0; w <= kRasterSmallCols; w++) {
+      int32_t v[4];
+      for (int i = 0; i < 4; i++) v[i] = (4 * i) << 8 | std::clamp(w - 4 * i, 0, 4) << 16;
+      words[w] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v));
+    }
   }
-}
+};
+static const RunPieces kRunPieces;
 
-// Small triangles at most four columns wide with AVX2: four pixels of two
-// rows at a time (the low half row y, the high half row y + 1, as in the
-// span loop), so that a narrow box fills the lanes twice as well as rows
-// of eight. A last odd row pairs with four pixels of the surfaces'
-// padding, masked off. Needs rows of at least four pixels, so that the
-// two halves never overlap.
 template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
-SKYVEX_AVX2 static void narrowAvx2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl,
+SKYVEX_AVX2 static void piecesAvx2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl,
                                    const RasterEdges &e, int x0, int y0, int cols, int rows) {
-  const Avx2Pixels<DEPTH_FN, DEPTH_WRITE, FOG, BLEND> px(p, pl);
-  const __m256i col = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3), row = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
-  const __m256i inCols = _mm256_cmpgt_epi32(_mm256_set1_epi32(cols), col);
-  const __m256i minus1 = _mm256_set1_epi32(-1);
-  __m256i edge[3];
-  for (int i = 0; i < 3; i++)
-    edge[i] = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(e.at[i]), _mm256_mullo_epi32(col, _mm256_set1_epi32(e.dx[i]))),
-                               _mm256_mullo_epi32(row, _mm256_set1_epi32(e.dy[i])));
-  __m256i e0 = edge[0], e1 = edge[1], e2 = edge[2];
-  const __m256i ey0 = _mm256_set1_epi32(2 * e.dy[0]), ey1 = _mm256_set1_epi32(2 * e.dy[1]),
-                ey2 = _mm256_set1_epi32(2 * e.dy[2]);
-  const __m256 fx = _mm256_add_ps(_mm256_set1_ps(float(x0 - pl.ax)), _mm256_setr_ps(0, 1, 2, 3, 0, 1, 2, 3));
-  // Channels of pixel x0 in rows y and y + 1, two rows up each time.
-  const __m128i c0 = channelsAt(pl, x0, y0);
-  const __m128i cy1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cy));
-  __m256i c = _mm256_inserti128_si256(_mm256_castsi128_si256(c0), _mm_add_epi32(c0, cy1), 1);
-  const __m256i cy2 = _mm256_broadcastsi128_si256(_mm_add_epi32(cy1, cy1));
-  // Rows' oow and first pixels as in smallAvx2, two rows a step.
-  const __m256 o = _mm256_set1_ps(pl.o), oy = _mm256_set1_ps(pl.oy), two = _mm256_set1_ps(2.0f);
-  __m256 fy = _mm256_add_ps(_mm256_set1_ps(float(y0 - pl.ay)), _mm256_setr_ps(0, 0, 0, 0, 1, 1, 1, 1));
-  const size_t padding = size_t(s.width) * size_t(s.height);
-  size_t at = size_t(s.height - 1 - y0) * size_t(s.width) + size_t(x0);
-  for (int r = 0; r < rows; r += 2, e0 = _mm256_add_epi32(e0, ey0), e1 = _mm256_add_epi32(e1, ey1),
-           e2 = _mm256_add_epi32(e2, ey2), c = _mm256_add_epi32(c, cy2), fy = _mm256_add_ps(fy, two),
-           at -= 2 * size_t(s.width)) {
-    __m256i m = _mm256_and_si256(inCols, _mm256_cmpgt_epi32(_mm256_or_si256(_mm256_or_si256(e0, e1), e2), minus1));
-    const bool pair = r + 1 < rows;
-    if (!pair) m = _mm256_inserti128_si256(m, _mm_setzero_si128(), 1);  // high half off
-    if (_mm256_movemask_epi8(m) == 0) continue;
-    const size_t above = pair ? at - size_t(s.width) : padding;
-    const __m256 orow = _mm256_add_ps(o, _mm256_mul_ps(oy, fy));
-    px.template draw<false, false>(m, c, fx, orow, s.color.data() + at, s.color.data() + above,
-                                   s.depth.data() + at, s.depth.data() + above);
+  // Each piece as row | column << 8 | pixels << 16, offsets from (x0, y0).
+  // (A row's four candidates are stored at once; the slack takes the
+  // unused ones of the last rows.)
+  // With each piece its first pixel's index from the box's first.
+  int32_t pieces[kRasterSmallRows * kRasterSmallCols / 4 + 4], at[kRasterSmallRows * kRasterSmallCols / 4 + 4];
+  int n = 0;
+  const int w = s.width;
+  {
+    const __m128i pieceStart = _mm_setr_epi32(0, 4, 8, 12);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const unsigned inBox = (1u << cols) - 1;
+    __m256i e0 = _mm256_add_epi32(_mm256_set1_epi32(e.at[0]), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(e.dx[0])));
+    __m256i e1 = _mm256_add_epi32(_mm256_set1_epi32(e.at[1]), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(e.dx[1])));
+    __m256i e2 = _mm256_add_epi32(_mm256_set1_epi32(e.at[2]), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(e.dx[2])));
+    const __m256i ey0 = _mm256_set1_epi32(e.dy[0]), ey1 = _mm256_set1_epi32(e.dy[1]), ey2 = _mm256_set1_epi32(e.dy[2]);
+    // Columns 8 to 15 of a wide box: the same functions eight columns on.
+    const __m256i h0 = _mm256_set1_epi32(8 * e.dx[0]), h1 = _mm256_set1_epi32(8 * e.dx[1]),
+                  h2 = _mm256_set1_epi32(8 * e.dx[2]);
+    const bool wide = cols > 8;
+    for (int r = 0; r < rows; r++, e0 = _mm256_add_epi32(e0, ey0), e1 = _mm256_add_epi32(e1, ey1),
+             e2 = _mm256_add_epi32(e2, ey2)) {
+      // In when all three are >= 0: when their OR has no sign bit.
+      unsigned out = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(e0, e1), e2))));
+      if (wide)
+        out |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(
+                   _mm256_or_si256(_mm256_add_epi32(e0, h0), _mm256_add_epi32(e1, h1)), _mm256_add_epi32(e2, h2)))))
+               << 8;
+      const unsigned in = ~out & inBox;
+      if (!in) continue;
+      const int first = __builtin_ctz(in), width = 32 - __builtin_clz(in) - first;
+      // Pieces at first, first + 4, ...: up to four pixels each.
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(pieces + n),
+                       _mm_add_epi32(_mm_set1_epi32(r | first << 8), kRunPieces.words[width]));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(at + n), _mm_add_epi32(_mm_set1_epi32(first - r * w), pieceStart));
+      n += (width + 3) >> 2;
+    }
   }
-}
+  if (n == 0) return;
+  const long first = long(s.height - 1 - y0) * w + x0, padding = long(s.height) * w;
+  pieces[n] = 0;  // a lone last piece's partner: no pixels, in the padding
+  at[n] = int32_t(padding - first);
 
-// The small-triangle loop for a box of cols x rows pixels.
-template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
-SKYVEX_AVX2 static void smallOrNarrowAvx2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl,
-                                          const RasterEdges &e, int x0, int y0, int cols, int rows) {
-  if (cols <= 4 && rows > 1 && s.width >= 4)
-    narrowAvx2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, e, x0, y0, cols, rows);
-  else
-    smallAvx2<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, pl, e, x0, y0, cols, rows);
+  const Avx2Pixels<DEPTH_FN, DEPTH_WRITE, FOG, BLEND> px(p, pl);
+  // Channels, oow row and x offset of each piece's first pixel from its
+  // row and column offsets, as RasterPlanes defines them (sums modulo 2^32;
+  // whole numbers in float, exact).
+  const __m128i cFirst = channelsAt(pl, x0, y0);
+  const __m256i c0 = _mm256_broadcastsi128_si256(cFirst);
+  const __m256i cy = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cy)));
+  const __m256i lane4 = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3);
+  const __m256i fx0 = _mm256_add_epi32(_mm256_set1_epi32(x0 - pl.ax), lane4), fy0 = _mm256_set1_epi32(y0 - pl.ay);
+  const __m256 o = _mm256_set1_ps(pl.o), oy = _mm256_set1_ps(pl.oy);
+  const __m256i byteMask = _mm256_set1_epi32(255);
+  uint32_t *color = s.color.data() + first;
+  int32_t *depth = s.depth.data() + first;
+  for (int k = 0; k < n; k += 2) {
+    // Each piece read on its own: a pair may come from two rows' stores,
+    // which a single read could not take straight from the stores.
+    const __m256i q = _mm256_setr_m128i(_mm_set1_epi32(pieces[k]), _mm_set1_epi32(pieces[k + 1]));
+    const __m256i row = _mm256_and_si256(q, byteMask), col = _mm256_and_si256(_mm256_srli_epi32(q, 8), byteMask);
+    const __m256i m = _mm256_cmpgt_epi32(_mm256_srli_epi32(q, 16), lane4);
+    const __m256i c = _mm256_add_epi32(_mm256_add_epi32(c0, _mm256_mullo_epi32(cy, row)),
+                                       _mm256_mullo_epi32(px.step1, col));
+    const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(fx0, col));
+    const __m256 orow = _mm256_add_ps(o, _mm256_mul_ps(oy, _mm256_cvtepi32_ps(_mm256_add_epi32(fy0, row))));
+    const long a = at[k], b = at[k + 1];
+    px.template draw<false, false>(m, c, fx, orow, color + a, color + b, depth + a, depth + b);
+  }
 }
 
 // The small-triangle loops for depth compare FN, by (write, fog, blend).
 template <int FN>
 static RasterSmallFn pickSmall(bool write, bool fog, bool blend) {
   static const RasterSmallFn t[8] = {
-      smallOrNarrowAvx2<FN, false, false, false>, smallOrNarrowAvx2<FN, false, false, true>,
-      smallOrNarrowAvx2<FN, false, true, false>,  smallOrNarrowAvx2<FN, false, true, true>,
-      smallOrNarrowAvx2<FN, true, false, false>,  smallOrNarrowAvx2<FN, true, false, true>,
-      smallOrNarrowAvx2<FN, true, true, false>,   smallOrNarrowAvx2<FN, true, true, true>};
+      piecesAvx2<FN, false, false, false>, piecesAvx2<FN, false, false, true>,
+      piecesAvx2<FN, false, true, false>,  piecesAvx2<FN, false, true, true>,
+      piecesAvx2<FN, true, false, false>,  piecesAvx2<FN, true, false, true>,
+      piecesAvx2<FN, true, true, false>,   piecesAvx2<FN, true, true, true>};
   return t[(write ? 4 : 0) + (fog ? 2 : 0) + (blend ? 1 : 0)];
 }
 

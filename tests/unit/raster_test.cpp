@@ -554,6 +554,82 @@ TEST(Raster, SpecialisedLoopsEqualThePlainLoop) {
   }
 }
 
+// Triangles drawn several at a time (rasterTriangles, whose set-up takes
+// eight in vector lanes) give the pixels and depths of the same triangles
+// drawn one by one with the plain loop, in order, on every size: small
+// ones anywhere (the picture's edges included), with vertices on pixel
+// centres and half-pixel lines, either winding, degenerate, medium, huge
+// and non-finite ones among them, oow of either sign and zero, colours
+// far out of range, and runs that do not fill a group of eight. The
+// narrow picture is narrower than a small triangle's box may be wide.
+TEST(Raster, TrianglesSetUpTogetherEqualOneByOne) {
+  const struct {
+    int w, h;
+  } sizes[] = {{640, 480}, {1280, 960}, {1001, 751}, {13, 9}};
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const auto &sz : sizes) {
+    RasterPipeline fast, plain;
+    rasterCompile(fast, programStates());
+    rasterCompile(plain, programStates(), RasterLoops::plain);
+    RasterSurface a, b;
+    a.resize(sz.w, sz.h);
+    b.resize(sz.w, sz.h);
+    rasterClear(a, 0x203040, 0, 0xFFFF);
+    rasterClear(b, 0x203040, 0, 0xFFFF);
+    std::mt19937 rng(77 + unsigned(sz.w));
+    auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto col = [&] { return float(uni(-40, 300)); };
+    std::vector<GrVertex> v;
+    for (int n = 0; n < 6000; n++) {
+      const double cx = uni(-6, sz.w + 6), cy = uni(-6, sz.h + 6);
+      const double r = n % 10 == 9 ? 40 : n % 10 == 8 ? 12 : 4;
+      const float oow = float(1 / uni(1, 60000));
+      GrVertex t[3];
+      for (auto &q : t) q = vtx(snap16(cx + uni(-r, r)), snap16(cy + uni(-r, r)), oow * float(uni(0.9, 1.1)), col(),
+                                col(), col(), col());
+      switch (n % 13) {
+        case 0:  // on pixel centres and half-pixel lines: fill rule ties
+          for (auto &q : t) q.x = float(std::floor(q.x) + 0.5 * std::floor(uni(0, 2))), q.y = float(std::floor(q.y) + 0.5);
+          break;
+        case 1:  // a level top or bottom edge
+          t[1].y = t[0].y;
+          break;
+        case 2:  // a vertical edge through centres
+          t[1].x = t[0].x = float(std::floor(t[0].x) + 0.5);
+          break;
+        case 3:  // no area
+          t[2] = t[1];
+          break;
+        case 4:  // behind the eye, at zero of either sign
+          t[0].oow = -t[0].oow, t[1].oow = n % 2 ? 0.0f : -0.0f;
+          break;
+        case 5:  // a steep sliver: colour slopes beyond the lanes' range
+          t[1] = t[0], t[1].x += 0.0625f, t[1].y += 3, t[1].r = 30000, t[2].r = -30000;
+          break;
+        case 6:  // huge or not finite
+          t[n % 2].x = n % 4 < 2 ? 1e9f : inf;
+          break;
+        case 7: {  // across the picture, rising two rows: the lower row's run at the left end, the upper's at the right
+          const double y = std::floor(uni(-1, sz.h)) + (n % 2 ? 0 : 0.25);
+          t[0].x = -4, t[0].y = float(y);
+          t[1].x = float(sz.w + 3), t[1].y = float(y + 2);
+          t[2].x = -1, t[2].y = float(y);
+          break;
+        }
+        default:
+          break;
+      }
+      v.insert(v.end(), t, t + 3);
+    }
+    // In runs of every length from 1 to 20, so that groups start anywhere.
+    for (size_t i = 0, run = 1; i < v.size() / 3; i += run, run = run % 20 + 1)
+      rasterTriangles(a, fast, &v[3 * i], std::min(run, v.size() / 3 - i));
+    for (size_t i = 0; i < v.size(); i += 3) rasterTriangle(b, plain, v[i], v[i + 1], v[i + 2]);
+    EXPECT_TRUE(a.color == b.color) << "colours, " << sz.w << " x " << sz.h;
+    EXPECT_TRUE(a.depth == b.depth) << "depths, " << sz.w << " x " << sz.h;
+  }
+}
+
 TEST(Raster, PartlyOffScreenDrawsTheOnScreenPartOfTheWhole) {
   // The same triangle on the small surface and, shifted by whole pixels,
   // wholly inside a large one.
