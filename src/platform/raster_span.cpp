@@ -499,7 +499,8 @@ SKYVEX_AVX2 __attribute__((always_inline)) static inline void piecesBody(const R
                << 8;
       const unsigned in = ~out & inBox;
       if (!in) continue;
-      const int first = __builtin_ctz(in), width = 32 - __builtin_clz(in) - first;
+      // One run: its width is its count of pixels.
+      const int first = __builtin_ctz(in), width = __builtin_popcount(in);
       // Pieces at first, first + 4, ...: up to four pixels each.
       _mm_storeu_si128(reinterpret_cast<__m128i *>(pieces + n),
                        _mm_add_epi32(_mm_set1_epi32(r | first << 8), kRunPieces.words[width]));
