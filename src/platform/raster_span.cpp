@@ -256,6 +256,9 @@ struct Avx2Pixels {
   // a half takes its byte offset into B, G, R of its four 16-bit lanes,
   // the second byte of each one further (pickBGR), A none (0x80: zero).
   __m256i spread01, spread23, pickBGR;
+  // For fog amounts gathered one to a 32-bit lane: pixels 0, 1 (or 2, 3)
+  // of each half, its amount into B, G, R, A none.
+  __m256i gathered01, gathered23;
 
   SKYVEX_AVX2 Avx2Pixels(const RasterPipeline &p, const RasterPlanes &pl)
       : Avx2Pixels(p, _mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cx)), pl.ox) {}
@@ -284,6 +287,10 @@ struct Avx2Pixels {
                                 4, 4);
     spread23 = _mm256_setr_epi8(8, 8, 8, 8, 8, 8, 8, 8, 12, 12, 12, 12, 12, 12, 12, 12, 8, 8, 8, 8, 8, 8, 8, 8, 12, 12,
                                 12, 12, 12, 12, 12, 12);
+    gathered01 = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, -128, -128, 4, 5, 4, 5, 4, 5, -128, -128, 0, 1, 0, 1, 0, 1, -128,
+                                  -128, 4, 5, 4, 5, 4, 5, -128, -128);
+    gathered23 = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, -128, -128, 12, 13, 12, 13, 12, 13, -128, -128, 8, 9, 8, 9, 8, 9,
+                                  -128, -128, 12, 13, 12, 13, 12, 13, -128, -128);
     pickBGR = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, -128, -128, 0, 1, 0, 1, 0, 1, -128, -128, 0, 1, 0, 1, 0, 1, -128,
                                -128, 0, 1, 0, 1, 0, 1, -128, -128);
   }
@@ -359,9 +366,11 @@ struct Avx2Pixels {
         f01 = _mm256_shuffle_epi8(amounts, _mm256_add_epi8(_mm256_shuffle_epi8(at, spread01), pickBGR));
         f23 = _mm256_shuffle_epi8(amounts, _mm256_add_epi8(_mm256_shuffle_epi8(at, spread23), pickBGR));
       } else {
-        const __m256i order = _mm256_permutevar8x32_epi32(idx, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
-        f01 = _mm256_i32gather_epi64(fogW, _mm256_castsi256_si128(order), 8);
-        f23 = _mm256_i32gather_epi64(fogW, _mm256_extracti128_si256(order, 1), 8);
+        // The eight amounts at once (each lane's low 16 bits; the high
+        // ones are the next entry's), spread into the pixels' B, G, R.
+        const __m256i amounts = _mm256_i32gather_epi32(reinterpret_cast<const int *>(fogA), idx, 2);
+        f01 = _mm256_shuffle_epi8(amounts, gathered01);
+        f23 = _mm256_shuffle_epi8(amounts, gathered23);
       }
       s01 = mix(s01, _mm256_sub_epi16(v255, f01), fogColor, f01);
       s23 = mix(s23, _mm256_sub_epi16(v255, f23), fogColor, f23);
