@@ -588,7 +588,7 @@ __attribute__((target("avx2"))) inline void loadVertex(const GrVertex *const *tr
   }
 }
 
-// What a small triangle hands to the small loop, lane by lane.
+// The batch for the small loop, with what drawEight needs besides.
 struct SmallSetup : RasterSmallBatch {
   const GrVertex *v;
   int n, small, skip;  // triangles; lanes for the small loop, lanes with nothing to draw

@@ -250,7 +250,6 @@ struct Avx2Pixels {
   __m256i step1, step2, step3, step4;
   __m256 ox;
   __m256i zero, v255, v128, v257, depthBase, fogBase, fogLast, fogColor, alphaSpread, alphaOne;
-  const long long *fogW;
   const uint16_t *fogA;
   // For a run's fog: each of pixels 0, 1 (spread01) or 2, 3 (spread23) of
   // a half takes its byte offset into B, G, R of its four 16-bit lanes,
@@ -281,7 +280,6 @@ struct Avx2Pixels {
     fogLast = _mm256_set1_epi32(kFogLutSize - 1);
     fogColor = _mm256_set1_epi64x(int64_t(p.fogColor16));
     alphaOne = _mm256_set1_epi64x(int64_t(uint64_t(255) << 48));
-    fogW = reinterpret_cast<const long long *>(p.fogWeights);
     fogA = p.fogAmounts;
     spread01 = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4,
                                 4, 4);
