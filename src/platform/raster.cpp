@@ -100,7 +100,7 @@ static void buildFog(RasterPipeline &p) {
 void rasterCompile(RasterPipeline &p, const RasterStates &st, RasterLoops loops) {
   p.states = st;
   buildFog(p);
-  p.span = rasterPickSpan(st, loops, &p.spanName, &p.small);
+  p.span = rasterPickSpan(st, loops, &p.spanName, &p.small, &p.smallRun);
   p.wideSetup = loops == RasterLoops::best && __builtin_cpu_supports("avx2");
 }
 

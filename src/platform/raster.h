@@ -59,6 +59,11 @@ typedef void (*RasterSpanFn)(const RasterPipeline &p, RasterSurface &s, const Ra
 struct RasterEdges;
 typedef void (*RasterSmallFn)(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &planes,
                               const RasterEdges &edges, int x0, int y0, int cols, int rows);
+// Draws the small triangles from..to-1 of a batch set up together (see
+// raster_span.h), in their order.
+struct RasterSmallBatch;
+typedef void (*RasterSmallRunFn)(const RasterPipeline &p, RasterSurface &s, const RasterSmallBatch &batch,
+                                 int from, int to);
 constexpr int kRasterSmallCols = 16, kRasterSmallRows = 16;
 // Narrower pictures draw every triangle with the span loop (see
 // raster_span.cpp's small loop).
@@ -70,6 +75,7 @@ struct RasterPipeline {
   RasterStates states;
   RasterSpanFn span = nullptr;
   RasterSmallFn small = nullptr;              // null: small triangles take `span` too
+  RasterSmallRunFn smallRun = nullptr;        // with `small`: the same loop for a batch
   const char *spanName = "";                 // "avx2", "sse2" or "plain"
   bool wideSetup = false;                     // set-up compiled for AVX2 (the same planes)
   uint64_t fogWeights[kFogLutSize] = {};      // f, f, f, 0 as 16-bit lanes (B, G, R, A)

@@ -588,12 +588,8 @@ __attribute__((target("avx2"))) inline void loadVertex(const GrVertex *const *tr
   }
 }
 
-// What a small triangle hands to the small loop, lane by lane.
-struct alignas(32) SmallSetup {
-  int32_t xlo[8], ylo[8], cols[8], rows[8];
-  int32_t at[3][8], dx[3][8], dy[3][8];
-  int32_t c[4][8], cx[4][8], cy[4][8];
-  float o[8], ox[8], oy[8];
+// The batch for the small loop, with what drawEight needs besides.
+struct SmallSetup : RasterSmallBatch {
   const GrVertex *v;
   int n, small, skip;  // triangles; lanes for the small loop, lanes with nothing to draw
 };
@@ -615,6 +611,17 @@ __attribute__((target("avx2"))) inline __m256d half(__m256 v, int h) {
 }
 __attribute__((target("avx2"))) inline __m256d halfInt(__m256i v, int h) {
   return _mm256_cvtepi32_pd(h ? _mm256_extracti128_si256(v, 1) : _mm256_castsi256_si128(v));
+}
+
+// Four channels' lanes of four triangles (v[ch] lane t) stored as four
+// triangles' channels (out[t][ch]): a 4 x 4 transpose.
+__attribute__((target("avx2"))) inline void storeByTriangle(const __m128i *v, int32_t (*out)[4]) {
+  const __m128i t0 = _mm_unpacklo_epi32(v[0], v[1]), t1 = _mm_unpacklo_epi32(v[2], v[3]);  // B0 G0 B1 G1, R0 A0 R1 A1
+  const __m128i t2 = _mm_unpackhi_epi32(v[0], v[1]), t3 = _mm_unpackhi_epi32(v[2], v[3]);  // B2 G2 B3 G3, R2 A2 R3 A3
+  _mm_store_si128(reinterpret_cast<__m128i *>(out[0]), _mm_unpacklo_epi64(t0, t1));
+  _mm_store_si128(reinterpret_cast<__m128i *>(out[1]), _mm_unpackhi_epi64(t0, t1));
+  _mm_store_si128(reinterpret_cast<__m128i *>(out[2]), _mm_unpacklo_epi64(t2, t3));
+  _mm_store_si128(reinterpret_cast<__m128i *>(out[3]), _mm_unpackhi_epi64(t2, t3));
 }
 
 // Sets up up to eight triangles from v (three vertices each), n >= 1.
@@ -753,17 +760,21 @@ __attribute__((target("avx2"))) void setUpEight(const RasterSurface &s, const Gr
       g.ux = _mm256_sub_pd(_mm256_add_pd(halfInt(xlo, h), halfPixel), x0);
       g.uy = _mm256_sub_pd(_mm256_add_pd(halfInt(ylo, h), halfPixel), y0);
       __m256d big = _mm256_setzero_pd();
+      __m128i cAt[4], cGx[4], cGy[4];  // by channel, the four triangles in lanes
       for (int ch = 0; ch < 4; ch++) {
         __m256d at, gx, gy;
         plane4(g, half(col[ch][0], h), half(col[ch][1], h), half(col[ch][2], h), at, gx, gy);
         at = _mm256_mul_pd(at, scale), gx = _mm256_mul_pd(gx, scale), gy = _mm256_mul_pd(gy, scale);
         big = _mm256_max_pd(big, _mm256_max_pd(_mm256_max_pd(_mm256_and_pd(at, absPd), _mm256_and_pd(gx, absPd)),
                                                _mm256_and_pd(gy, absPd)));
-        _mm_store_si128(reinterpret_cast<__m128i *>(su.c[ch] + 4 * h),
-                        _mm_add_epi32(_mm256_cvtpd_epi32(at), _mm_set1_epi32(0x8000)));
-        _mm_store_si128(reinterpret_cast<__m128i *>(su.cx[ch] + 4 * h), _mm256_cvtpd_epi32(gx));
-        _mm_store_si128(reinterpret_cast<__m128i *>(su.cy[ch] + 4 * h), _mm256_cvtpd_epi32(gy));
+        cAt[ch] = _mm_add_epi32(_mm256_cvtpd_epi32(at), _mm_set1_epi32(0x8000));
+        cGx[ch] = _mm256_cvtpd_epi32(gx);
+        cGy[ch] = _mm256_cvtpd_epi32(gy);
       }
+      // Stored by triangle, its four channels together.
+      storeByTriangle(cAt, su.c + 4 * h);
+      storeByTriangle(cGx, su.cx + 4 * h);
+      storeByTriangle(cGy, su.cy + 4 * h);
       inRange |= _mm256_movemask_pd(_mm256_cmp_pd(big, limit, _CMP_LT_OQ)) << (4 * h);
       __m256d at, gx, gy;
       plane4(g, half(oow[0], h), half(oow[1], h), half(oow[2], h), at, gx, gy);
@@ -778,27 +789,19 @@ __attribute__((target("avx2"))) void setUpEight(const RasterSurface &s, const Gr
   su.small = small;
 }
 
-// Draws the triangles set up in su, in their order.
+// Draws the triangles set up in su, in their order: each run of small
+// ones through the pipeline's small loop for a batch, the others one by one.
 __attribute__((target("avx2"))) void drawEight(RasterSurface &s, const RasterPipeline &p, const SmallSetup &su) {
   const GrVertex *v = su.v;
-  const int small = su.small, skip = su.skip;
-  for (int t = 0; t < su.n; t++) {
+  const unsigned small = unsigned(su.small), skip = unsigned(su.skip);
+  for (int t = 0; t < su.n;) {
     if (small >> t & 1) {
-      RasterPlanes pl;
-      pl.ax = su.xlo[t];
-      pl.ay = su.ylo[t];
-      // Each channel set written at once: the small loop reads them as
-      // one vector, which four separate writes could not hand it directly.
-      auto four = [t](const int32_t (*v)[8]) { return _mm_setr_epi32(v[0][t], v[1][t], v[2][t], v[3][t]); };
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(pl.c), four(su.c));
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(pl.cx), four(su.cx));
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(pl.cy), four(su.cy));
-      pl.o = su.o[t], pl.ox = su.ox[t], pl.oy = su.oy[t];
-      RasterEdges e;
-      for (int i = 0; i < 3; i++) e.at[i] = su.at[i][t], e.dx[i] = su.dx[i][t], e.dy[i] = su.dy[i][t];
-      p.small(p, s, pl, e, su.xlo[t], su.ylo[t], su.cols[t], su.rows[t]);
-    } else if (!(skip >> t & 1)) {
-      rasterTriangle(s, p, v[3 * t], v[3 * t + 1], v[3 * t + 2]);
+      const int end = std::min(su.n, t + __builtin_ctz(~(small >> t)));
+      p.smallRun(p, s, su, t, end);
+      t = end;
+    } else {
+      if (!(skip >> t & 1)) rasterTriangle(s, p, v[3 * t], v[3 * t + 1], v[3 * t + 2]);
+      t++;
     }
   }
 }
@@ -807,7 +810,7 @@ __attribute__((target("avx2"))) void drawEight(RasterSurface &s, const RasterPip
 
 void rasterTriangles(RasterSurface &s, const RasterPipeline &p, const GrVertex *v, size_t n) {
   if (s.width <= 0 || s.height <= 0 || !p.span) return;
-  if (!p.wideSetup || !p.small || s.width < kRasterSmallMinWidth) {
+  if (!p.wideSetup || !p.smallRun || s.width < kRasterSmallMinWidth) {
     for (size_t i = 0; i < n; i++) rasterTriangle(s, p, v[3 * i], v[3 * i + 1], v[3 * i + 2]);
     return;
   }

@@ -250,19 +250,24 @@ struct Avx2Pixels {
   __m256i step1, step2, step3, step4;
   __m256 ox;
   __m256i zero, v255, v128, v257, depthBase, fogBase, fogLast, fogColor, alphaSpread, alphaOne;
-  const long long *fogW;
   const uint16_t *fogA;
   // For a run's fog: each of pixels 0, 1 (spread01) or 2, 3 (spread23) of
   // a half takes its byte offset into B, G, R of its four 16-bit lanes,
   // the second byte of each one further (pickBGR), A none (0x80: zero).
   __m256i spread01, spread23, pickBGR;
+  // For fog amounts gathered one to a 32-bit lane: pixels 0, 1 (or 2, 3)
+  // of each half, its amount into B, G, R, A none.
+  __m256i gathered01, gathered23;
 
-  SKYVEX_AVX2 Avx2Pixels(const RasterPipeline &p, const RasterPlanes &pl) {
-    step1 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cx)));
+  SKYVEX_AVX2 Avx2Pixels(const RasterPipeline &p, const RasterPlanes &pl)
+      : Avx2Pixels(p, _mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cx)), pl.ox) {}
+  // From the channels' x steps and oow's.
+  SKYVEX_AVX2 Avx2Pixels(const RasterPipeline &p, __m128i cx, float oowX) {
+    step1 = _mm256_broadcastsi128_si256(cx);
     step2 = _mm256_add_epi32(step1, step1);
     step3 = _mm256_add_epi32(step2, step1);
     step4 = _mm256_add_epi32(step2, step2);
-    ox = _mm256_set1_ps(pl.ox);
+    ox = _mm256_set1_ps(oowX);
     zero = _mm256_setzero_si256();
     v255 = _mm256_set1_epi16(255);
     v128 = _mm256_set1_epi16(128);
@@ -275,12 +280,15 @@ struct Avx2Pixels {
     fogLast = _mm256_set1_epi32(kFogLutSize - 1);
     fogColor = _mm256_set1_epi64x(int64_t(p.fogColor16));
     alphaOne = _mm256_set1_epi64x(int64_t(uint64_t(255) << 48));
-    fogW = reinterpret_cast<const long long *>(p.fogWeights);
     fogA = p.fogAmounts;
     spread01 = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4,
                                 4, 4);
     spread23 = _mm256_setr_epi8(8, 8, 8, 8, 8, 8, 8, 8, 12, 12, 12, 12, 12, 12, 12, 12, 8, 8, 8, 8, 8, 8, 8, 8, 12, 12,
                                 12, 12, 12, 12, 12, 12);
+    gathered01 = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, -128, -128, 4, 5, 4, 5, 4, 5, -128, -128, 0, 1, 0, 1, 0, 1, -128,
+                                  -128, 4, 5, 4, 5, 4, 5, -128, -128);
+    gathered23 = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, -128, -128, 12, 13, 12, 13, 12, 13, -128, -128, 8, 9, 8, 9, 8, 9,
+                                  -128, -128, 12, 13, 12, 13, 12, 13, -128, -128);
     pickBGR = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, -128, -128, 0, 1, 0, 1, 0, 1, -128, -128, 0, 1, 0, 1, 0, 1, -128,
                                -128, 0, 1, 0, 1, 0, 1, -128, -128);
   }
@@ -356,9 +364,11 @@ struct Avx2Pixels {
         f01 = _mm256_shuffle_epi8(amounts, _mm256_add_epi8(_mm256_shuffle_epi8(at, spread01), pickBGR));
         f23 = _mm256_shuffle_epi8(amounts, _mm256_add_epi8(_mm256_shuffle_epi8(at, spread23), pickBGR));
       } else {
-        const __m256i order = _mm256_permutevar8x32_epi32(idx, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
-        f01 = _mm256_i32gather_epi64(fogW, _mm256_castsi256_si128(order), 8);
-        f23 = _mm256_i32gather_epi64(fogW, _mm256_extracti128_si256(order, 1), 8);
+        // The eight amounts at once (each lane's low 16 bits; the high
+        // ones are the next entry's), spread into the pixels' B, G, R.
+        const __m256i amounts = _mm256_i32gather_epi32(reinterpret_cast<const int *>(fogA), idx, 2);
+        f01 = _mm256_shuffle_epi8(amounts, gathered01);
+        f23 = _mm256_shuffle_epi8(amounts, gathered23);
       }
       s01 = mix(s01, _mm256_sub_epi16(v255, f01), fogColor, f01);
       s23 = mix(s23, _mm256_sub_epi16(v255, f23), fogColor, f23);
@@ -451,9 +461,22 @@ struct RunPieces {
 };
 static const RunPieces kRunPieces;
 
+// One small triangle as the small loop takes it: its box, the edge
+// functions at the box's first pixel and their steps, and its planes,
+// whose anchor lies (fx0, fy0) pixels before the box's first pixel.
+struct SmallTriangle {
+  int x0, y0, cols, rows;
+  int32_t at[3], dx[3], dy[3];
+  __m128i c, cx, cy;  // channels at the anchor, as RasterPlanes has them
+  float o, ox, oy;
+  int fx0, fy0;
+};
+
 template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
-SKYVEX_AVX2 static void piecesAvx2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl,
-                                   const RasterEdges &e, int x0, int y0, int cols, int rows) {
+SKYVEX_AVX2 __attribute__((always_inline)) static inline void piecesBody(const RasterPipeline &p,
+                                                                         RasterSurface &s,
+                                                                         const SmallTriangle &e) {
+  const int x0 = e.x0, y0 = e.y0, cols = e.cols, rows = e.rows;
   // Each piece as row | column << 8 | pixels << 16, offsets from (x0, y0).
   // (A row's four candidates are stored at once; the slack takes the
   // unused ones of the last rows.)
@@ -483,7 +506,8 @@ SKYVEX_AVX2 static void piecesAvx2(const RasterPipeline &p, RasterSurface &s, co
                << 8;
       const unsigned in = ~out & inBox;
       if (!in) continue;
-      const int first = __builtin_ctz(in), width = 32 - __builtin_clz(in) - first;
+      // One run: its width is its count of pixels.
+      const int first = __builtin_ctz(in), width = __builtin_popcount(in);
       // Pieces at first, first + 4, ...: up to four pixels each.
       _mm_storeu_si128(reinterpret_cast<__m128i *>(pieces + n),
                        _mm_add_epi32(_mm_set1_epi32(r | first << 8), kRunPieces.words[width]));
@@ -496,16 +520,17 @@ SKYVEX_AVX2 static void piecesAvx2(const RasterPipeline &p, RasterSurface &s, co
   pieces[n] = 0;  // a lone last piece's partner: no pixels, in the padding
   at[n] = int32_t(padding - first);
 
-  const Avx2Pixels<DEPTH_FN, DEPTH_WRITE, FOG, BLEND> px(p, pl);
+  const Avx2Pixels<DEPTH_FN, DEPTH_WRITE, FOG, BLEND> px(p, e.cx, e.ox);
   // Channels, oow row and x offset of each piece's first pixel from its
   // row and column offsets, as RasterPlanes defines them (sums modulo 2^32;
   // whole numbers in float, exact).
-  const __m128i cFirst = channelsAt(pl, x0, y0);
+  const __m128i cFirst = _mm_add_epi32(_mm_add_epi32(e.c, _mm_mullo_epi32(e.cy, _mm_set1_epi32(e.fy0))),
+                                       _mm_mullo_epi32(e.cx, _mm_set1_epi32(e.fx0)));
   const __m256i c0 = _mm256_broadcastsi128_si256(cFirst);
-  const __m256i cy = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cy)));
+  const __m256i cy = _mm256_broadcastsi128_si256(e.cy);
   const __m256i lane4 = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3);
-  const __m256i fx0 = _mm256_add_epi32(_mm256_set1_epi32(x0 - pl.ax), lane4), fy0 = _mm256_set1_epi32(y0 - pl.ay);
-  const __m256 o = _mm256_set1_ps(pl.o), oy = _mm256_set1_ps(pl.oy);
+  const __m256i fx0 = _mm256_add_epi32(_mm256_set1_epi32(e.fx0), lane4), fy0 = _mm256_set1_epi32(e.fy0);
+  const __m256 o = _mm256_set1_ps(e.o), oy = _mm256_set1_ps(e.oy);
   const __m256i byteMask = _mm256_set1_epi32(255);
   uint32_t *color = s.color.data() + first;
   int32_t *depth = s.depth.data() + first;
@@ -524,15 +549,56 @@ SKYVEX_AVX2 static void piecesAvx2(const RasterPipeline &p, RasterSurface &s, co
   }
 }
 
-// The small-triangle loops for depth compare FN, by (write, fog, blend).
+// The small loop for one triangle handed over on its own.
+template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
+SKYVEX_AVX2 static void piecesAvx2(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &pl,
+                                   const RasterEdges &e, int x0, int y0, int cols, int rows) {
+  SmallTriangle t;
+  t.x0 = x0, t.y0 = y0, t.cols = cols, t.rows = rows;
+  for (int i = 0; i < 3; i++) t.at[i] = e.at[i], t.dx[i] = e.dx[i], t.dy[i] = e.dy[i];
+  t.c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.c));
+  t.cx = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cx));
+  t.cy = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pl.cy));
+  t.o = pl.o, t.ox = pl.ox, t.oy = pl.oy;
+  t.fx0 = x0 - pl.ax, t.fy0 = y0 - pl.ay;
+  piecesBody<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, t);
+}
+
+// The small loop for triangles from..to-1 of a batch: each read straight
+// from the batch's lanes, the planes anchored at the box's first pixel.
+template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
+SKYVEX_AVX2 static void piecesRunAvx2(const RasterPipeline &p, RasterSurface &s, const RasterSmallBatch &b,
+                                      int from, int to) {
+  for (int k = from; k < to; k++) {
+    SmallTriangle t;
+    t.x0 = b.xlo[k], t.y0 = b.ylo[k], t.cols = b.cols[k], t.rows = b.rows[k];
+    for (int i = 0; i < 3; i++) t.at[i] = b.at[i][k], t.dx[i] = b.dx[i][k], t.dy[i] = b.dy[i][k];
+    t.c = _mm_load_si128(reinterpret_cast<const __m128i *>(b.c[k]));
+    t.cx = _mm_load_si128(reinterpret_cast<const __m128i *>(b.cx[k]));
+    t.cy = _mm_load_si128(reinterpret_cast<const __m128i *>(b.cy[k]));
+    t.o = b.o[k], t.ox = b.ox[k], t.oy = b.oy[k];
+    t.fx0 = 0, t.fy0 = 0;
+    piecesBody<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, t);
+  }
+}
+
+// The small-triangle loops for depth compare FN, by (write, fog, blend):
+// the one for a triangle on its own, and *run, the one for a batch.
 template <int FN>
-static RasterSmallFn pickSmall(bool write, bool fog, bool blend) {
+static RasterSmallFn pickSmall(bool write, bool fog, bool blend, RasterSmallRunFn *run) {
   static const RasterSmallFn t[8] = {
       piecesAvx2<FN, false, false, false>, piecesAvx2<FN, false, false, true>,
       piecesAvx2<FN, false, true, false>,  piecesAvx2<FN, false, true, true>,
       piecesAvx2<FN, true, false, false>,  piecesAvx2<FN, true, false, true>,
       piecesAvx2<FN, true, true, false>,   piecesAvx2<FN, true, true, true>};
-  return t[(write ? 4 : 0) + (fog ? 2 : 0) + (blend ? 1 : 0)];
+  static const RasterSmallRunFn r[8] = {
+      piecesRunAvx2<FN, false, false, false>, piecesRunAvx2<FN, false, false, true>,
+      piecesRunAvx2<FN, false, true, false>,  piecesRunAvx2<FN, false, true, true>,
+      piecesRunAvx2<FN, true, false, false>,  piecesRunAvx2<FN, true, false, true>,
+      piecesRunAvx2<FN, true, true, false>,   piecesRunAvx2<FN, true, true, true>};
+  const int i = (write ? 4 : 0) + (fog ? 2 : 0) + (blend ? 1 : 0);
+  *run = r[i];
+  return t[i];
 }
 
 // The loops for depth compare FN, by (write, fog, blend).
@@ -552,7 +618,7 @@ static RasterSpanFn pickVector(bool avx2, bool write, bool fog, bool blend) {
 }
 
 RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const char **name,
-                            RasterSmallFn *small) {
+                            RasterSmallFn *small, RasterSmallRunFn *smallRun) {
   const bool noBlend = st.blendRgbSrc == GR_BLEND_ONE && st.blendRgbDst == GR_BLEND_ZERO;
   const bool alphaBlend =
       st.blendRgbSrc == GR_BLEND_SRC_ALPHA && st.blendRgbDst == GR_BLEND_ONE_MINUS_SRC_ALPHA;
@@ -561,6 +627,7 @@ RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const cha
                         st.blendAlphaSrc == GR_BLEND_ONE && st.blendAlphaDst == GR_BLEND_ZERO &&
                         (st.fogMode == GR_FOG_DISABLE || st.fogMode == GR_FOG_WITH_TABLE);
   *small = nullptr;
+  *smallRun = nullptr;
   if (!vectorOk) {
     *name = "plain";
     return spanGeneric;
@@ -574,7 +641,7 @@ RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const cha
   switch (fn) {
 #define SKYVEX_PICK(FN)                                                 \
   case FN:                                                              \
-    if (avx2) *small = pickSmall<FN>(write, fog, alphaBlend);           \
+    if (avx2) *small = pickSmall<FN>(write, fog, alphaBlend, smallRun); \
     return pickVector<FN>(avx2, write, fog, alphaBlend);
     SKYVEX_PICK(GR_CMP_NEVER)
     SKYVEX_PICK(GR_CMP_LESS)
@@ -585,7 +652,7 @@ RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const cha
     SKYVEX_PICK(GR_CMP_GEQUAL)
 #undef SKYVEX_PICK
     default:
-      if (avx2) *small = pickSmall<GR_CMP_ALWAYS>(write, fog, alphaBlend);
+      if (avx2) *small = pickSmall<GR_CMP_ALWAYS>(write, fog, alphaBlend, smallRun);
       return pickVector<GR_CMP_ALWAYS>(avx2, write, fog, alphaBlend);
   }
 }

@@ -28,11 +28,23 @@ struct RasterEdges {
   int32_t at[4], dx[4], dy[4];
 };
 
+// Up to eight small triangles set up together (rasterTriangles), lane t
+// of each array for triangle t: the box, the edge functions as
+// RasterEdges has them, and the planes anchored at the box's first pixel
+// (ax, ay = xlo, ylo), the channels of each triangle together as
+// RasterPlanes has them.
+struct alignas(32) RasterSmallBatch {
+  int32_t xlo[8], ylo[8], cols[8], rows[8];
+  int32_t at[3][8], dx[3][8], dy[3][8];
+  int32_t c[8][4], cx[8][4], cy[8][4];
+  float o[8], ox[8], oy[8];
+};
+
 // The inner loop for a state combination and choice of loops; *name says
 // which was chosen. *small is the loop for triangles whose box is at most
 // kRasterSmallCols x kRasterSmallRows pixels, or null where there is none.
 RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const char **name,
-                            RasterSmallFn *small);
+                            RasterSmallFn *small, RasterSmallRunFn *smallRun);
 
 // Depth of a pixel from the bits of its oow: 0x7F800000 - bits, with a
 // negative oow taken as 0 (farthest that can be drawn).
