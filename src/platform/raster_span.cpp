@@ -96,14 +96,6 @@ static inline bool rasterOpaque(const RasterPlanes &pl) {
   return pl.cx[3] == 0 && pl.cy[3] == 0 && int32_t(pl.c[3]) >> 16 >= 255;
 }
 
-// Lanes of v times k, modulo 2^32 (SSE2 has no 32-bit lane multiply).
-static inline __m128i mulLanes(__m128i v, uint32_t k) {
-  const __m128i kk = _mm_set1_epi32(int(k));
-  const __m128i even = _mm_mul_epu32(v, kk), odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), kk);
-  return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                            _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-}
-
 // The vector loops: for alpha from the vertices, no alpha test and either
 // no blending or src * alpha + dst * (1 - alpha) with alpha written as is.
 // DEPTH_FN is the depth compare (GR_CMP_ALWAYS with no write when depth
