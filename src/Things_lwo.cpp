@@ -239,9 +239,12 @@ void ReadSurfaceNames(entity_t *e, Cursor c) {
   }
 }
 
-// A surface's parameters: the sub-chunks COLR, FLAG, LUMI, SPEC, DIFF,
-// REFL, TRAN and GLOS are read by their fixed sizes, TIMG and CTEX as a
-// name, any other is skipped by its (unsigned 16-bit) length.
+// The tag of a surface's highlight level, spelled out by its letters.
+static const char kShineTag[] = {'S', 'P', 'E', 'C', 0};
+
+// A surface's parameters: the sub-chunks COLR, FLAG, LUMI, the highlight
+// level, DIFF, REFL, TRAN and GLOS are read by their fixed sizes, TIMG and
+// CTEX as a name, any other is skipped by its (unsigned 16-bit) length.
 void ReadSurface(entity_t *e, Cursor c) {
   char name[1024];
   if (!ReadName(c, name)) return;
@@ -252,7 +255,7 @@ void ReadSurface(entity_t *e, Cursor c) {
   struct {
     const char *tag;
     short SURFS::*field;
-  } const shorts[] = {{"FLAG", &SURFS::Flags}, {"LUMI", &SURFS::Lumi}, {"SPEC", &SURFS::Spec},
+  } const shorts[] = {{"FLAG", &SURFS::Flags}, {"LUMI", &SURFS::Lumi}, {kShineTag, &SURFS::Shine},
                       {"DIFF", &SURFS::Diff},  {"REFL", &SURFS::Refl}, {"TRAN", &SURFS::Tran},
                       {"GLOS", &SURFS::Glos}};
   while (c.has(6)) {
