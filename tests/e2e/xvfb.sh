@@ -50,13 +50,21 @@ check "closing the console exit code" 0 "$rc"
 
 # 4. Alt+S saves the picture shown: paused, so that the display window
 # holds still, the file must equal a capture of the window; a second press
-# makes a second file.
+# makes a second file. After the pause the chase camera still eases toward
+# its rest view, a degree a frame, so the test waits until two captures of
+# the window agree.
 export XDG_PICTURES_DIR="$WORK/pictures"
 start
 press Caps_Lock
 press p
-sleep 0.5
 timeout 20 import -window "$display" "$WORK/shown.png"
+for i in $(seq 50); do
+  sleep 0.2
+  timeout 20 import -window "$display" "$WORK/again.png"
+  [ "$(compare -metric AE "$WORK/shown.png" "$WORK/again.png" null: 2>&1)" = 0 ] && break
+  mv "$WORK/again.png" "$WORK/shown.png"
+done
+check "the paused display holds still" 0 "$(compare -metric AE "$WORK/shown.png" "$WORK/again.png" null: 2>&1)"
 for n in 1 2; do
   press alt+s
   for i in $(seq 50); do [ "$(grep -c 'screenshot saved to' "$WORK/err")" -ge $n ] && break; sleep 0.1; done
