@@ -9,9 +9,20 @@ done
 # Auto-repeat starts only after 3 s, so that a held Caps Lock toggles once.
 Xvfb -displayfd 3 -screen 0 ${XVFB_SCREEN}x24 -nolisten tcp -ardelay 3000 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 xvfb=$!
-trap 'kill -9 $pid 2>/dev/null; kill $wm 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$WORK"' EXIT
+# At the end the server is waited for, so that the next test's server
+# never meets this one still going down.
+end_session() {
+  kill -9 $pid $xevpid 2>/dev/null
+  kill $wm 2>/dev/null
+  kill $xvfb 2>/dev/null
+  wait $xvfb 2>/dev/null
+  rm -rf "$WORK"
+}
+trap end_session EXIT
 for i in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$WORK/display")"
+# The server takes clients once it answers one.
+for i in $(seq 50); do timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 unset WAYLAND_DISPLAY
 cd "$(dirname "$SKYVEX")"
 
@@ -24,9 +35,13 @@ start() {
     console=$(timeout 5 xdotool search --name '^Skyvex$' 2>/dev/null | head -1)
     display=$(timeout 5 xdotool search --name '^Skyvex display$' 2>/dev/null | head -1)
     [ -n "$console" ] && [ -n "$display" ] && break
+    kill -0 $pid 2>/dev/null || break  # it has ended: no windows to wait for
     sleep 0.1
   done
-  [ -n "$console" ] && [ -n "$display" ] || fail "the console and display windows appear"
+  if [ -z "$console" ] || [ -z "$display" ]; then
+    fail "the console and display windows appear"
+    echo "its standard error:"; head -20 "$WORK/err"
+  fi
   sleep 0.5
   timeout 5 xdotool windowfocus --sync "$console" 2>/dev/null
 }

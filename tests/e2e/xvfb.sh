@@ -101,7 +101,6 @@ unset XDG_PICTURES_DIR
 # alternate in direction leave views at least 2 degrees apart.
 xev -name skyvex-other -geometry 300x200+1500+800 >/dev/null 2>&1 &
 xevpid=$!
-trap 'kill -9 $pid $xevpid 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$WORK"' EXIT
 other=""
 for i in $(seq 50); do
   other=$(timeout 5 xdotool search --name '^skyvex-other$' 2>/dev/null | head -1)
