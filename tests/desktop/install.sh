@@ -12,7 +12,9 @@ for tool in Xvfb xdotool strace; do
   command -v $tool >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 W=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$W/display" >/dev/null 2>&1 &
+# -noreset: the server would start afresh, refusing clients meanwhile,
+# each time its last client leaves.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$W/display" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill -9 $pid 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$W"' EXIT
 for i in $(seq 50); do [ -s "$W/display" ] && break; sleep 0.1; done

@@ -7,7 +7,10 @@ done
 
 # Xvfb picks a free display number and writes it to fd 3.
 # Auto-repeat starts only after 3 s, so that a held Caps Lock toggles once.
-Xvfb -displayfd 3 -screen 0 ${XVFB_SCREEN}x24 -nolisten tcp -ardelay 3000 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+# -noreset: by default the server starts afresh each time its last client
+# leaves, and refuses clients meanwhile; between two of the program's runs
+# that could refuse the second one ("x11 not available").
+Xvfb -displayfd 3 -screen 0 ${XVFB_SCREEN}x24 -nolisten tcp -noreset -ardelay 3000 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 xvfb=$!
 # At the end the server is waited for, so that the next test's server
 # never meets this one still going down.
