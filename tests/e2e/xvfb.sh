@@ -7,6 +7,23 @@ XCURSOR=$4
 XVFB_SCREEN=1920x1080
 . "$(dirname "$0")/xsession.sh"
 
+# Captures the display window into $WORK/NAME.png once the picture holds
+# still: paused, the chase camera still eases toward its rest view, a
+# degree a frame, for up to a few seconds. Two captures in a row that
+# agree end the wait (up to 10 s); the first comes half a second after the
+# call, time for a few frames to take the last input.
+capture_settled() {  # capture_settled NAME
+  sleep 0.5
+  timeout 20 import -window "$display" "$WORK/$1.png"
+  for i in $(seq 50); do
+    sleep 0.2
+    timeout 20 import -window "$display" "$WORK/again.png"
+    [ "$(compare -metric AE "$WORK/$1.png" "$WORK/again.png" null: 2>&1)" = 0 ] && return
+    mv "$WORK/again.png" "$WORK/$1.png"
+  done
+  fail "the paused display holds still ($1)"
+}
+
 # 1. Both windows; the console shows text; Caps Lock, then Q, ends it with 0.
 start
 timeout 20 import -window "$console" "$WORK/console.png"
@@ -50,21 +67,12 @@ check "closing the console exit code" 0 "$rc"
 
 # 4. Alt+S saves the picture shown: paused, so that the display window
 # holds still, the file must equal a capture of the window; a second press
-# makes a second file. After the pause the chase camera still eases toward
-# its rest view, a degree a frame, so the test waits until two captures of
-# the window agree.
+# makes a second file.
 export XDG_PICTURES_DIR="$WORK/pictures"
 start
 press Caps_Lock
 press p
-timeout 20 import -window "$display" "$WORK/shown.png"
-for i in $(seq 50); do
-  sleep 0.2
-  timeout 20 import -window "$display" "$WORK/again.png"
-  [ "$(compare -metric AE "$WORK/shown.png" "$WORK/again.png" null: 2>&1)" = 0 ] && break
-  mv "$WORK/again.png" "$WORK/shown.png"
-done
-check "the paused display holds still" 0 "$(compare -metric AE "$WORK/shown.png" "$WORK/again.png" null: 2>&1)"
+capture_settled shown
 for n in 1 2; do
   press alt+s
   for i in $(seq 50); do [ "$(grep -c 'screenshot saved to' "$WORK/err")" -ge $n ] && break; sleep 0.1; done
@@ -113,11 +121,6 @@ timeout 5 xdotool windowfocus --sync "$display" 2>/dev/null
 press Caps_Lock
 press y
 press p
-# Captures the display after the camera has settled.
-capture_settled() {
-  sleep 1.5
-  timeout 20 import -window "$display" "$WORK/$1.png"
-}
 # The number of pixels that differ between two captures.
 differ() {
   compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | sed 's/ .*//'
