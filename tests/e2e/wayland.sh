@@ -87,9 +87,14 @@ press Caps_Lock
 press alt+Return
 display=$(toplevel_of "Skyvex display" "$WORK/err")
 sent "$display.set_fullscreen" || fail "Alt+Enter asks for fullscreen"
-sleep 1
-timeout 20 import -window root "$WORK/screen.png"
 # 640 x 480 scaled by 1000/480 is 1333 pixels wide: bars of 133 pixels.
+# The compositor and the program take a few frames to get there: the
+# screen is captured until it shows a bar and the picture (up to 10 s).
+for i in $(seq 20); do
+  sleep 0.5
+  timeout 20 import -window root "$WORK/screen.png"
+  [ "$(pixel 60 500)" = "0,0,0" ] && [ "$(pixel 150 500)" != "0,0,0" ] && break
+done
 check "left bar" "0,0,0" "$(pixel 60 500)"
 check "right bar" "0,0,0" "$(pixel 1540 500)"
 for x in 150 1450; do
