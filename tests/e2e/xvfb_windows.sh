@@ -143,11 +143,8 @@ quit "openbox"
 
 # 3. A window manager that has gone (killed) leaves its check property on
 # the root window, naming a window that no longer exists: Alt+Enter still
-# fills the screen. (A client holds the server so that it keeps the
-# property instead of resetting.)
-timeout 60 xprop -spy -root _NET_ACTIVE_WINDOW >/dev/null 2>&1 &
-holder=$!
-sleep 0.3
+# fills the screen. (The server runs with -noreset, so it keeps the
+# property when its last client leaves.)
 kill -9 $wm
 wait $wm 2>/dev/null
 timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "the dead window manager's property stays"
@@ -158,6 +155,5 @@ expect_geom "Alt+Enter after the window manager has gone fills the screen" "$dis
 alt_enter
 expect_geom "and a second gives the old place back" "$display" "$dx $dy 640 480"
 quit "window manager gone"
-kill $holder 2>/dev/null
 
 finish
