@@ -497,9 +497,10 @@ SKYVEX_AVX2 __attribute__((always_inline)) static inline void piecesBody(const R
                    _mm256_or_si256(_mm256_add_epi32(e0, h0), _mm256_add_epi32(e1, h1)), _mm256_add_epi32(e2, h2)))))
                << 8;
       const unsigned in = ~out & inBox;
-      if (!in) continue;
-      // One run: its width is its count of pixels.
-      const int first = __builtin_ctz(in), width = __builtin_popcount(in);
+      // One run: its width is its count of pixels. A row without one adds
+      // no pieces (its width is 0), without a branch that would be hard to
+      // predict; the bit past the box keeps the count of zeros defined.
+      const int first = __builtin_ctz(in | 1u << kRasterSmallCols), width = __builtin_popcount(in);
       // Pieces at first, first + 4, ...: up to four pixels each.
       _mm_storeu_si128(reinterpret_cast<__m128i *>(pieces + n),
                        _mm_add_epi32(_mm_set1_epi32(r | first << 8), kRunPieces.words[width]));
