@@ -1,6 +1,6 @@
 # A virtual X server of our own for the tests that run the real program,
 # and the helpers that drive it. Source lib.sh first and set XVFB_SCREEN
-# (WIDTHxHEIGHT). A window manager started by the test goes in $wm.
+# (WIDTHxHEIGHT). A window manager or other helper the test starts goes in $wm.
 for tool in Xvfb xdotool xwininfo import convert; do
   command -v $tool >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
@@ -15,7 +15,7 @@ xvfb=$!
 # At the end the server is waited for, so that the next test's server
 # never meets this one still going down.
 end_session() {
-  kill -9 $pid $xevpid 2>/dev/null
+  kill -9 $pid 2>/dev/null
   kill $wm 2>/dev/null
   kill $xvfb 2>/dev/null
   wait $xvfb 2>/dev/null

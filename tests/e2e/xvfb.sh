@@ -7,6 +7,10 @@ XCURSOR=$4
 XVFB_SCREEN=1920x1080
 . "$(dirname "$0")/xsession.sh"
 
+# The number of pixels that differ between two captures.
+differ() {
+  compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | sed 's/ .*//'
+}
 # Captures the display window into $WORK/NAME.png once the picture holds
 # still: paused, the chase camera still eases toward its rest view, a
 # degree a frame, for up to a few seconds. Two captures in a row that
@@ -18,7 +22,7 @@ capture_settled() {  # capture_settled NAME
   for i in $(seq 50); do
     sleep 0.2
     timeout 20 import -window "$display" "$WORK/again.png"
-    [ "$(compare -metric AE "$WORK/$1.png" "$WORK/again.png" null: 2>&1)" = 0 ] && return
+    [ "$(differ "$1" again)" = 0 ] && return
     mv "$WORK/again.png" "$WORK/$1.png"
   done
   fail "the paused display holds still ($1)"
@@ -108,7 +112,7 @@ unset XDG_PICTURES_DIR
 # it settles between 1 and 2 degrees off to that side, so moves that
 # alternate in direction leave views at least 2 degrees apart.
 xev -name skyvex-other -geometry 300x200+1500+800 >/dev/null 2>&1 &
-xevpid=$!
+wm=$!  # not a window manager, but the exit trap ends it as one
 other=""
 for i in $(seq 50); do
   other=$(timeout 5 xdotool search --name '^skyvex-other$' 2>/dev/null | head -1)
@@ -121,10 +125,6 @@ timeout 5 xdotool windowfocus --sync "$display" 2>/dev/null
 press Caps_Lock
 press y
 press p
-# The number of pixels that differ between two captures.
-differ() {
-  compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | sed 's/ .*//'
-}
 timeout 5 xdotool mousemove_relative -- 30 300
 capture_settled rest
 timeout 5 xdotool mousemove_relative -- -30 -300
