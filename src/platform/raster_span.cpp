@@ -453,6 +453,24 @@ struct RunPieces {
 };
 static const RunPieces kRunPieces;
 
+// For a box at most eight wide, a row's pieces straight from its mask of
+// covered columns: the words piecesBody would build from the run's first
+// column and width (with row 0 and the run's first column added), each
+// piece's first-pixel offset in the row, and how many pieces there are.
+struct RowPieces {
+  __m128i words[256], offsets[256];
+  uint8_t count[256];
+  RowPieces() {
+    for (unsigned in = 0; in < 256; in++) {
+      const int first = __builtin_ctz(in | 1u << kRasterSmallCols), width = __builtin_popcount(in);
+      words[in] = _mm_add_epi32(_mm_set1_epi32(first << 8), kRunPieces.words[width]);
+      offsets[in] = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 4, 8, 12));
+      count[in] = uint8_t((width + 3) >> 2);
+    }
+  }
+};
+static const RowPieces kRowPieces;
+
 // One small triangle as the small loop takes it: its box, the edge
 // functions at the box's first pixel and their steps, and its planes,
 // whose anchor lies (fx0, fy0) pixels before the box's first pixel.
@@ -488,7 +506,23 @@ SKYVEX_AVX2 __attribute__((always_inline)) static inline void piecesBody(const R
     const __m256i h0 = _mm256_set1_epi32(8 * e.dx[0]), h1 = _mm256_set1_epi32(8 * e.dx[1]),
                   h2 = _mm256_set1_epi32(8 * e.dx[2]);
     const bool wide = cols > 8;
-    for (int r = 0; r < rows; r++, e0 = _mm256_add_epi32(e0, ey0), e1 = _mm256_add_epi32(e1, ey1),
+    if (!wide) {
+      // A row's covered columns are a mask of at most eight bits, and the
+      // tables give its pieces at once; only the row is still to be added.
+      __m128i rowWord = _mm_setzero_si128(), rowAt = _mm_setzero_si128();
+      const __m128i nextWord = _mm_set1_epi32(1), nextAt = _mm_set1_epi32(-w);
+      for (int r = 0; r < rows; r++, e0 = _mm256_add_epi32(e0, ey0), e1 = _mm256_add_epi32(e1, ey1),
+               e2 = _mm256_add_epi32(e2, ey2), rowWord = _mm_add_epi32(rowWord, nextWord),
+               rowAt = _mm_add_epi32(rowAt, nextAt)) {
+        const unsigned out =
+            unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(e0, e1), e2))));
+        const unsigned in = ~out & inBox;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(pieces + n), _mm_add_epi32(rowWord, kRowPieces.words[in]));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(at + n), _mm_add_epi32(rowAt, kRowPieces.offsets[in]));
+        n += kRowPieces.count[in];
+      }
+    }
+    for (int r = 0; wide && r < rows; r++, e0 = _mm256_add_epi32(e0, ey0), e1 = _mm256_add_epi32(e1, ey1),
              e2 = _mm256_add_epi32(e2, ey2)) {
       // In when all three are >= 0: when their OR has no sign bit.
       unsigned out = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(e0, e1), e2))));
