@@ -328,11 +328,13 @@ struct Avx2Pixels {
     if (EARLY_OUT && _mm256_movemask_epi8(m) == 0) return;
     if (DEPTH_WRITE) store(dpa, dpb, _mm256_blendv_epi8(oldDepth, d, m), CONTIG);
 
-    __m256i s01 = _mm256_packs_epi32(_mm256_srai_epi32(c, 16), _mm256_srai_epi32(_mm256_add_epi32(c, step1), 16));
-    __m256i s23 = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(c, step2), 16),
-                                     _mm256_srai_epi32(_mm256_add_epi32(c, step3), 16));
-    s01 = _mm256_min_epi16(_mm256_max_epi16(s01, zero), v255);
-    s23 = _mm256_min_epi16(_mm256_max_epi16(s23, zero), v255);
+    // The unsigned pack takes a channel below 0 to 0 and the unsigned
+    // minimum one above 255 to 255: the clamp in two steps.
+    __m256i s01 = _mm256_packus_epi32(_mm256_srai_epi32(c, 16), _mm256_srai_epi32(_mm256_add_epi32(c, step1), 16));
+    __m256i s23 = _mm256_packus_epi32(_mm256_srai_epi32(_mm256_add_epi32(c, step2), 16),
+                                      _mm256_srai_epi32(_mm256_add_epi32(c, step3), 16));
+    s01 = _mm256_min_epu16(s01, v255);
+    s23 = _mm256_min_epu16(s23, v255);
 
     if (FOG) {
       __m256i idx = _mm256_subs_epu16(_mm256_srli_epi32(d, kFogLutShift), fogBase);
