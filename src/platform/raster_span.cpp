@@ -455,19 +455,32 @@ struct RunPieces {
 };
 static const RunPieces kRunPieces;
 
-// For a box at most eight wide, a row's pieces straight from its mask of
-// covered columns: the words piecesBody would build from the run's first
-// column and width (with row 0 and the run's first column added), each
-// piece's first-pixel offset in the row, and how many pieces there are.
+// The pieces of a box row whose covered columns are the bits of `in` (a
+// triangle meets a row in one run): their words as piecesBody encodes
+// them for row 0, each piece's first pixel from the row's first, and how
+// many there are. A row without a run has width 0 and so no pieces; the
+// bit past the box keeps the count of zeros defined.
+struct RowRun {
+  __m128i words, offsets;
+  int count;
+};
+static inline RowRun rowRun(unsigned in) {
+  const int first = __builtin_ctz(in | 1u << kRasterSmallCols), width = __builtin_popcount(in);
+  return {_mm_add_epi32(_mm_set1_epi32(first << 8), kRunPieces.words[width]),
+          _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 4, 8, 12)), (width + 3) >> 2};
+}
+
+// For a box at most eight wide, every row's pieces by its eight-bit mask,
+// looked up instead of counted.
 struct RowPieces {
   __m128i words[256], offsets[256];
   uint8_t count[256];
   RowPieces() {
     for (unsigned in = 0; in < 256; in++) {
-      const int first = __builtin_ctz(in | 1u << kRasterSmallCols), width = __builtin_popcount(in);
-      words[in] = _mm_add_epi32(_mm_set1_epi32(first << 8), kRunPieces.words[width]);
-      offsets[in] = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 4, 8, 12));
-      count[in] = uint8_t((width + 3) >> 2);
+      const RowRun run = rowRun(in);
+      words[in] = run.words;
+      offsets[in] = run.offsets;
+      count[in] = uint8_t(run.count);
     }
   }
 };
@@ -497,22 +510,21 @@ SKYVEX_AVX2 __attribute__((always_inline)) static inline void piecesBody(const R
   int n = 0;
   const int w = s.width;
   {
-    const __m128i pieceStart = _mm_setr_epi32(0, 4, 8, 12);
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const unsigned inBox = (1u << cols) - 1;
     __m256i e0 = _mm256_add_epi32(_mm256_set1_epi32(e.at[0]), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(e.dx[0])));
     __m256i e1 = _mm256_add_epi32(_mm256_set1_epi32(e.at[1]), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(e.dx[1])));
     __m256i e2 = _mm256_add_epi32(_mm256_set1_epi32(e.at[2]), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(e.dx[2])));
     const __m256i ey0 = _mm256_set1_epi32(e.dy[0]), ey1 = _mm256_set1_epi32(e.dy[1]), ey2 = _mm256_set1_epi32(e.dy[2]);
-    // Columns 8 to 15 of a wide box: the same functions eight columns on.
-    const __m256i h0 = _mm256_set1_epi32(8 * e.dx[0]), h1 = _mm256_set1_epi32(8 * e.dx[1]),
-                  h2 = _mm256_set1_epi32(8 * e.dx[2]);
-    const bool wide = cols > 8;
-    if (!wide) {
+    // Row r's pieces are row 0's with r added to each word and r rows'
+    // pixels taken from each offset.
+    __m128i rowWord = _mm_setzero_si128(), rowAt = _mm_setzero_si128();
+    const __m128i nextWord = _mm_set1_epi32(1), nextAt = _mm_set1_epi32(-w);
+    // A pixel is in when all three functions are >= 0: when their OR has
+    // no sign bit.
+    if (cols <= 8) {
       // A row's covered columns are a mask of at most eight bits, and the
-      // tables give its pieces at once; only the row is still to be added.
-      __m128i rowWord = _mm_setzero_si128(), rowAt = _mm_setzero_si128();
-      const __m128i nextWord = _mm_set1_epi32(1), nextAt = _mm_set1_epi32(-w);
+      // tables give its pieces at once.
       for (int r = 0; r < rows; r++, e0 = _mm256_add_epi32(e0, ey0), e1 = _mm256_add_epi32(e1, ey1),
                e2 = _mm256_add_epi32(e2, ey2), rowWord = _mm_add_epi32(rowWord, nextWord),
                rowAt = _mm_add_epi32(rowAt, nextAt)) {
@@ -523,25 +535,23 @@ SKYVEX_AVX2 __attribute__((always_inline)) static inline void piecesBody(const R
         _mm_storeu_si128(reinterpret_cast<__m128i *>(at + n), _mm_add_epi32(rowAt, kRowPieces.offsets[in]));
         n += kRowPieces.count[in];
       }
-    }
-    for (int r = 0; wide && r < rows; r++, e0 = _mm256_add_epi32(e0, ey0), e1 = _mm256_add_epi32(e1, ey1),
-             e2 = _mm256_add_epi32(e2, ey2)) {
-      // In when all three are >= 0: when their OR has no sign bit.
-      unsigned out = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(e0, e1), e2))));
-      if (wide)
-        out |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(
-                   _mm256_or_si256(_mm256_add_epi32(e0, h0), _mm256_add_epi32(e1, h1)), _mm256_add_epi32(e2, h2)))))
-               << 8;
-      const unsigned in = ~out & inBox;
-      // One run: its width is its count of pixels. A row without one adds
-      // no pieces (its width is 0), without a branch that would be hard to
-      // predict; the bit past the box keeps the count of zeros defined.
-      const int first = __builtin_ctz(in | 1u << kRasterSmallCols), width = __builtin_popcount(in);
-      // Pieces at first, first + 4, ...: up to four pixels each.
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(pieces + n),
-                       _mm_add_epi32(_mm_set1_epi32(r | first << 8), kRunPieces.words[width]));
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(at + n), _mm_add_epi32(_mm_set1_epi32(first - r * w), pieceStart));
-      n += (width + 3) >> 2;
+    } else {
+      // Columns 8 to 15: the same functions eight columns on.
+      const __m256i h0 = _mm256_set1_epi32(8 * e.dx[0]), h1 = _mm256_set1_epi32(8 * e.dx[1]),
+                    h2 = _mm256_set1_epi32(8 * e.dx[2]);
+      for (int r = 0; r < rows; r++, e0 = _mm256_add_epi32(e0, ey0), e1 = _mm256_add_epi32(e1, ey1),
+               e2 = _mm256_add_epi32(e2, ey2), rowWord = _mm_add_epi32(rowWord, nextWord),
+               rowAt = _mm_add_epi32(rowAt, nextAt)) {
+        const unsigned out =
+            unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(e0, e1), e2)))) |
+            unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(
+                _mm256_or_si256(_mm256_add_epi32(e0, h0), _mm256_add_epi32(e1, h1)), _mm256_add_epi32(e2, h2)))))
+                << 8;
+        const RowRun run = rowRun(~out & inBox);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(pieces + n), _mm_add_epi32(rowWord, run.words));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(at + n), _mm_add_epi32(rowAt, run.offsets));
+        n += run.count;
+      }
     }
   }
   if (n == 0) return;
