@@ -19,6 +19,22 @@ weston --backend=x11-backend.so --use-pixman --width=$W --height=$H --no-config 
 wm=$!  # the exit trap ends it as it would a window manager
 for i in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
 [ -S "$XDG_RUNTIME_DIR/$socket" ] || { cat "$WORK/weston.log"; fail "weston starts"; finish; }
+# The keys are XTest events on the virtual X server: they reach weston
+# only while its window has the X server's input focus. That focus is
+# given before the program starts and never moved after: weston answers
+# the X focus leaving its window with a keyboard leave to its client, and
+# a focus that goes and comes back quickly can leave the client without
+# the keyboard for good. The focus is set and read back until it holds.
+focus_compositor() {
+  wwin=$(timeout 5 xdotool search --class weston 2>/dev/null | head -1)
+  for i in $(seq 20); do
+    timeout 5 xdotool windowfocus --sync "$wwin" 2>/dev/null
+    [ -n "$wwin" ] && [ "$(timeout 5 xdotool getwindowfocus 2>/dev/null)" = "$wwin" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+focus_compositor || fail "weston's window takes the X server's input focus"
 
 # The wl_surface behind the toplevel titled $1, and how many buffers it
 # has committed, from the protocol log $2.
@@ -67,6 +83,18 @@ has_keyboard() {
   done
   return 1
 }
+# How many presses of the key with evdev code $1 the program has been sent.
+presses_seen() { grep -c "wl_keyboard@[0-9]*\.key([0-9]*, [0-9]*, $1, 1)" "$WORK/err"; }
+# Presses xdotool key $1 and waits up to 3 s until the program has been
+# sent the press of evdev code $2, so that a key the program never got is
+# told apart from one it got and ignored.
+press_to_program() {  # press_to_program XDOTOOL_KEY EVDEV_CODE
+  before=$(presses_seen $2)
+  press "$1"
+  for i in $(seq 30); do [ "$(presses_seen $2)" -gt "$before" ] && return 0; sleep 0.1; done
+  fail "$1 reaches the program (X focus $(timeout 5 xdotool getwindowfocus 2>/dev/null), weston's window $wwin)"
+  echo "the program's last keyboard events:"; grep 'wl_keyboard@' "$WORK/err" | grep -v keymap | tail -6
+}
 # The colour at x, y of the compositor's output, as "r,g,b".
 pixel() { convert "$WORK/screen.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
 
@@ -81,10 +109,10 @@ before=$(commits "$shown" "$WORK/err")
 sleep 2
 after=$(commits "$shown" "$WORK/err")
 awk "BEGIN { exit !($after - $before >= 5) }" || fail "frames run: the display committed $((after - before)) pictures in 2 s"
-xdotool windowfocus --sync "$(xdotool search --class weston | head -1)" 2>/dev/null
 has_keyboard || fail "the compositor gives the program the keyboard"
-press Caps_Lock
-press alt+Return
+# evdev key codes: Caps Lock 58, Return 28, Q 16.
+press_to_program Caps_Lock 58
+press_to_program alt+Return 28
 display=$(toplevel_of "Skyvex display" "$WORK/err")
 sent "$display.set_fullscreen" || fail "Alt+Enter asks for fullscreen"
 # 640 x 480 scaled by 1000/480 is 1333 pixels wide: bars of 133 pixels.
@@ -100,9 +128,9 @@ check "right bar" "0,0,0" "$(pixel 1540 500)"
 for x in 150 1450; do
   [ "$(pixel $x 500)" != "0,0,0" ] || fail "the picture reaches x = $x"
 done
-press alt+Return
+press_to_program alt+Return 28
 sent "$display.unset_fullscreen" || fail "Alt+Enter again leaves fullscreen"
-press q
+press_to_program q 16
 wait_end
 check "Caps Lock then Q under Wayland: exit code" 0 "$rc"
 xdotool key Caps_Lock
