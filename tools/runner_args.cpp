@@ -28,6 +28,10 @@ int64_t integer(const std::string &s, int64_t lo, int64_t hi, const char *what) 
 
 int frame(const std::string &s) { return int(integer(s, 0, kMaxFrame, "a frame number")); }
 
+int inputFrame(const std::string &s) {
+  return int(integer(s, 1, kMaxFrame, "an input's frame (the first frame is 1)"));
+}
+
 std::vector<float> numbers(const std::string &s, size_t count, char sep, const char *what) {
   std::vector<float> out;
   size_t start = 0;

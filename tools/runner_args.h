@@ -17,8 +17,10 @@ constexpr int64_t kMaxFrame = 2147483647;
 
 // A whole decimal integer in [lo, hi]; `what` names it in the message.
 int64_t integer(const std::string &s, int64_t lo, int64_t hi, const char *what);
-// A frame number, 0 to kMaxFrame.
+// A frame number, 0 (start-up) to kMaxFrame.
 int frame(const std::string &s);
+// The frame an input arrives in, 1 to kMaxFrame.
+int inputFrame(const std::string &s);
 // Exactly `count` finite numbers separated by `sep`.
 std::vector<float> numbers(const std::string &s, size_t count, char sep, const char *what);
 // Splits "A<sep>B" at the first `sep`; usage() when it is missing.

@@ -85,7 +85,7 @@ struct RunnerState {
   std::string line;
   bool trace = false, haveCamera = false, timing = false;
   float cam[5] = {};
-  std::vector<int> dumps;  // frames after whose passes the world is printed
+  std::vector<int> dumps;  // frames after whose passes the world is printed (0: start-up)
   int dumpEvery = 0;       // and every this many frames (0: none)
 };
 
@@ -108,8 +108,8 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
   using namespace runner_args;
   return {
       {"--frames", "N",
-       "run N frames (1..2147483647), then quit as the Q key would (without a board:\n"
-       "N loop iterations, then close the window)",
+       "run frames 1 to N (N 1..2147483647), then quit as the Q key would (without a\n"
+       "board: N loop iterations, then close the window)",
        [&](const std::string &v) { cfg.frames = int(integer(v, 1, kMaxFrame, "the frame count")); }},
       {"--seed", "S", "seed the random generator with S (0..4294967295) instead of the clock",
        [&](const std::string &v) {
@@ -123,7 +123,7 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
        [&](const std::string &v) {
          std::string when, name;
          split(v, ':', &when, &name, "FRAME:NAME");
-         int vk = keyOrDie(name), f = frame(when);
+         int vk = keyOrDie(name), f = inputFrame(when);
          cfg.keys.push_back({f, f, vk});
        }},
       {"--hold", "F1-F2:NAME", "hold NAME from frame F1 through F2, auto-repeating every frame",
@@ -131,18 +131,18 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
          std::string when, name, from, to;
          split(v, ':', &when, &name, "F1-F2:NAME");
          split(when, '-', &from, &to, "F1-F2:NAME");
-         int vk = keyOrDie(name), f1 = frame(from), f2 = frame(to);
+         int vk = keyOrDie(name), f1 = inputFrame(from), f2 = inputFrame(to);
          if (f2 < f1) usage("empty frame range", v);
          cfg.keys.push_back({f1, f2, vk});
        }},
       {"--close", "F", "the user closes the window before frame F's messages",
-       [&](const std::string &v) { cfg.closeAt = frame(v); }},
-      {"--capture", "DIR", "write captured frames as DIR/frame-NNNNNN.png",
+       [&](const std::string &v) { cfg.closeAt = inputFrame(v); }},
+      {"--capture", "DIR", "write the picture frame F drew as DIR/frame-FFFFFF.png",
        [&](const std::string &v) {
          cfg.captureDir = v;
          if (mkdir(v.c_str(), 0777) != 0 && errno != EEXIST) usage("cannot create capture folder", v);
        }},
-      {"--capture-every", "K", "capture every K-th frame (default 1)",
+      {"--capture-every", "K", "capture every K-th frame: K, 2K, ... (default 1)",
        [&](const std::string &v) {
          cfg.captureEvery = int(integer(v, 1, kMaxFrame, "the capture interval"));
        }},
@@ -165,7 +165,7 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
          std::string when, move, dx, dy;
          split(v, ':', &when, &move, "F:DX,DY");
          split(move, ',', &dx, &dy, "F:DX,DY");
-         int f = frame(when);
+         int f = inputFrame(when);
          int x = int(integer(dx, -1000000, 1000000, "the X movement"));
          int y = int(integer(dy, -1000000, 1000000, "the Y movement"));
          if (x) cfg.input.push_back({f, {bk::EV_MOUSEMOTION, 0, 0, x, 0}});
@@ -175,12 +175,12 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
        [&](const std::string &v) {
          std::string when, on;
          split(v, ':', &when, &on, "F:0|1");
-         int f = frame(when), gained = int(integer(on, 0, 1, "the focus (0 or 1)"));
+         int f = inputFrame(when), gained = int(integer(on, 0, 1, "the focus (0 or 1)"));
          cfg.input.push_back({f, {bk::EV_FOCUS, 0, 0, gained, 0}});
        }},
       {"--joy", "F:X,Y,Z,BUTTONS",
-       "joystick 0 is connected from frame F with axes X, Y, Z (0..65535) and the\n"
-       "buttons whose bits BUTTONS (0..15) sets, bit 0 being button 1",
+       "joystick 0 is connected from frame F (0: from start-up) with axes X, Y, Z\n"
+       "(0..65535) and the buttons whose bits BUTTONS (0..15) sets, bit 0 being button 1",
        [&](const std::string &v) {
          const char *form = "F:X,Y,Z,BUTTONS";
          std::string when, x, y, z, b, rest;
@@ -193,21 +193,23 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
                             int(integer(z, 0, 65535, "the Z axis")),
                             unsigned(integer(b, 0, 15, "the buttons"))});
        }},
-      {"--unplug", "F", "joystick 0 is unplugged before frame F",
+      {"--unplug", "F", "joystick 0 is unplugged from frame F on",
        [&](const std::string &v) { cfg.joy.push_back({frame(v), false, 0, 0, 0, 0}); }},
       {"--no-joystick", "", "no joystick support at all",
        [&](const std::string &) { cfg.joySupport = false; }},
       {"--args", "\"LINE\"", "the command line handed to the program",
        [&](const std::string &v) { st.line = v; }},
       {"--dump", "F",
-       "after frame F's passes (0: right after start-up) print every entity and the\n"
-       "camera on standard output, closed by \"end F\"; repeatable",
+       "after frame F (0: right after start-up) print every entity and the camera\n"
+       "on standard output, closed by \"end F\"; repeatable",
        [&](const std::string &v) { st.dumps.push_back(frame(v)); }},
       {"--dump-every", "K", "print the world as --dump does after every K-th frame, from 0",
        [&](const std::string &v) {
          st.dumpEvery = int(integer(v, 1, kMaxFrame, "the dump interval"));
        }},
-      {"--trace", "", "one line of loop state per frame on standard error",
+      {"--trace", "",
+       "on standard error, one line of loop state after start-up (frame=0) and\n"
+       "after each frame F (frame=F)",
        [&](const std::string &) { st.trace = true; }},
       {"--timing", "",
        "at exit, one line on standard error: the loop's real milliseconds per frame\n"
@@ -245,7 +247,9 @@ static void printHelp(const std::vector<Option> &opts) {
     }
   }
   std::puts("  --help                  this text\n"
-            "Frame numbers are 0..2147483647.\n"
+            "Frames count from 1: frame F is the F-th run of the loop, an input at F arrives\n"
+            "before frame F's messages, --dump F and the trace line frame=F show the state\n"
+            "after frame F, and frame 0 is start-up. Frame numbers go up to 2147483647.\n"
             "key names: letters, digits, caps, shift, ctrl, home, end, insert, delete, up, down, left,\n"
             "right, comma, period, slash, space, enter, escape, f1..f12");
 }
@@ -294,10 +298,23 @@ int main(int argc, char **argv) {
         return;
       }
   };
+  // The dump and the trace line of the state after frame f, once each.
+  static int lastReported = -1;
+  auto report = [=](int f) {
+    if (f <= lastReported) return;
+    lastReported = f;
+    dumpAt(f);
+    if (trace)
+      std::fprintf(stderr,
+                   "trace frame=%d GameTime=%.3f dt=%.3f paused=%d SwitchCam=%.3f target=%d "
+                   "view=%d joy=%d shown=%d usekeys=%d\n",
+                   f, GameTime, dt, paused, SwitchCam, listIndex(Camera.next), Camera.flag,
+                   JoyActive, headless::displayShown() ? 1 : 0, UseKeys);
+  };
 
   cfg.onFrame = [=](int f) {
     if (timing) frame_timing::Tick();
-    if (f == 0 && haveCamera) {
+    if (f == 1 && haveCamera) {
       Camera.x = Camx = cam[0];
       Camera.y = Camy = cam[1];
       Camera.z = Camz = cam[2];
@@ -309,17 +326,12 @@ int main(int argc, char **argv) {
       Camera.flag = 1;
       Camera.next = Camera.prev = nullptr;
     }
-    // Iteration f begins when f frames have run.
-    dumpAt(f);
-    if (trace)
-      std::fprintf(stderr,
-                   "trace frame=%d GameTime=%.3f dt=%.3f paused=%d SwitchCam=%.3f target=%d "
-                   "view=%d joy=%d shown=%d usekeys=%d\n",
-                   f, GameTime, dt, paused, SwitchCam, listIndex(Camera.next), Camera.flag,
-                   JoyActive, headless::displayShown() ? 1 : 0, UseKeys);
+    // Frame f begins when f - 1 frames have run.
+    report(f - 1);
   };
-  // The last frame ends in the shut-down, not at another iteration: every
-  // frame that presented its predecessor's picture has run its passes.
-  cfg.onDisplayClose = [=]() { dumpAt(headless::presents()); };
+  // The program may end inside a frame: after its passes (Q, F2, the
+  // frame count) the latest swap's frame has run whole; a quit that came
+  // with the frame's messages leaves the frame before it the last.
+  cfg.onDisplayClose = [=]() { report(headless::presents()); };
   return WinMain(nullptr, nullptr, line.c_str(), SW_SHOWNORMAL);
 }

@@ -4,7 +4,7 @@
 # this build and on one by the other.
 . "$(dirname "$0")/lib.sh"
 OTHER=$3
-args="--frames 31 --seed 11 --camera 12288,700,3000,1500,900 --capture-every 10 --key 0:caps --key 12:p --key 20:p"
+args="--frames 31 --seed 11 --camera 12288,700,3000,1500,900 --capture-every 10 --key 1:caps --key 13:p --key 21:p"
 
 # compare NAME "THIS BUILD'S OPTIONS" "THE OTHER'S OPTIONS"
 compare() {

@@ -4,7 +4,7 @@
 T=$WORK/trace
 
 # Pause stops GameTime and the same key starts it again.
-"$RUN" --frames 40 --trace --key 0:caps --key 10:p --key 20:p 2>"$T" >/dev/null
+"$RUN" --frames 40 --trace --key 1:caps --key 11:p --key 21:p 2>"$T" >/dev/null
 check "paused after P" 1 "$(trace_at "$T" 11 paused)"
 check "GameTime stands while paused" "$(trace_at "$T" 11 GameTime)" "$(trace_at "$T" 20 GameTime)"
 check "unpaused after the second P" 0 "$(trace_at "$T" 21 paused)"
@@ -12,24 +12,31 @@ check "unpaused after the second P" 0 "$(trace_at "$T" 21 paused)"
 
 # One-shot keys act once per key-down: a held key repeats them once per
 # auto-repeated key-down, a single press once.
-"$RUN" --frames 20 --trace --no-joystick --key 0:caps --key 5:j --hold 8-10:p --hold 12-15:v 2>"$T" >/dev/null
+"$RUN" --frames 20 --trace --no-joystick --key 1:caps --key 6:j --hold 9-11:p --hold 13-16:v 2>"$T" >/dev/null
 check "J once" 1 "$(trace_at "$T" 19 joy)"
 check "P held three key-downs" 1 "$(trace_at "$T" 19 paused)"
 check "V held four key-downs: 0, 3, 2, 3, 2" 2 "$(trace_at "$T" 19 view)"
 check "V toggles from 0 to 3" 3 "$(trace_at "$T" 13 view)"
 
 # O hands the screen back, U takes it again.
-"$RUN" --frames 10 --trace --key 0:caps --key 3:o --key 6:u 2>"$T" >/dev/null
+"$RUN" --frames 10 --trace --key 1:caps --key 4:o --key 7:u 2>"$T" >/dev/null
 check "display hidden after O" 0 "$(trace_at "$T" 4 shown)"
 check "display shown after U" 1 "$(trace_at "$T" 7 shown)"
 
-# Quitting: Q and F2 end the frame they are pressed in, with code 0; so
-# does any key before Caps Lock, and closing the window.
-for how in "--key 0:caps --key 7:q" "--key 0:caps --key 7:f2" "--key 7:a" "--close 7"; do
+# Quitting, with code 0: Q and F2 end the frame they are pressed in after
+# its passes, and so does any key before Caps Lock; closing the window
+# ends the program with the frame's messages, so the frame before is the
+# last to run.
+while IFS='|' read -r how last; do
   "$RUN" --frames 1000 --trace $how 2>"$T" >/dev/null; rc=$?
   check "[$how] exit code" 0 "$rc"
-  check "[$how] last frame" 7 "$(tail -1 "$T" | sed 's/^trace frame=\([0-9]*\) .*/\1/')"
-done
+  check "[$how] last frame" "$last" "$(tail -1 "$T" | sed 's/^trace frame=\([0-9]*\) .*/\1/')"
+done <<'TABLE'
+--key 1:caps --key 7:q|7
+--key 1:caps --key 7:f2|7
+--key 7:a|7
+--close 7|6
+TABLE
 "$RUN" --no-board --frames 5 --trace 2>"$T" >/dev/null; rc=$?
 check "no board: closing after 5 iterations" "0:5" "$rc:$(tail -1 "$T" | sed 's/^trace frame=\([0-9]*\) .*/\1/')"
 grep -q "^main: grSstQueryHardware failed!$" "$T" || fail "no board: the standard-error line"

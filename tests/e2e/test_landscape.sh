@@ -13,7 +13,7 @@ ra=$?
 [ "$ra" = 0 ] && [ "$rb" = 0 ] || fail "exit codes $ra and $rb"
 
 frames=$(cd "$WORK/a" && ls)
-[ "$frames" = "$(printf 'frame-000000.png\nframe-000050.png\nframe-000100.png\nframe-000150.png')" ] ||
+[ "$frames" = "$(printf 'frame-000050.png\nframe-000100.png\nframe-000150.png\nframe-000200.png')" ] ||
   fail "captured frames: $frames"
 for f in $frames; do
   cmp -s "$WORK/a/$f" "$WORK/b/$f" && echo "ok: $f identical" || fail "$f differs between runs of seed 7"
@@ -23,8 +23,8 @@ grep -Eq '^-?[0-9]+\.[0-9]{6} -?[0-9]+\.[0-9]{6} -?[0-9]+\.[0-9]{6}$' "$WORK/a.o
   fail "no height range line: $(cat "$WORK/a.out")"
 cmp -s "$WORK/a.out" "$WORK/b.out" || fail "console output differs between runs of seed 7"
 
-"$RUN" --frames 1 --seed 8 --camera $view --capture "$WORK/c" >"$WORK/c.out" || fail "seed 8 run"
-cmp -s "$WORK/a/frame-000000.png" "$WORK/c/frame-000000.png" && fail "seed 8 pictures the same landscape"
+"$RUN" --frames 50 --seed 8 --camera $view --capture "$WORK/c" --capture-every 50 >"$WORK/c.out" || fail "seed 8 run"
+cmp -s "$WORK/a/frame-000050.png" "$WORK/c/frame-000050.png" && fail "seed 8 pictures the same landscape"
 cmp -s "$WORK/a.out" "$WORK/c.out" && fail "seed 8 reports the same height range"
 
 finish

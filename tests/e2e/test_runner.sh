@@ -8,11 +8,12 @@ check "120 frames exit code" 0 "$rc"
 check "first console line is the working directory" "$(pwd)" "$(echo "$out" | sed -n 1p)"
 check "second console line" "Please wait.  Terraforming.  Hit Caps to gain keyboard usage" "$(echo "$out" | sed -n 2p)"
 
-# Captures: every K-th frame's picture as a 640 x 480 PNG; with nothing
-# drawn yet it is the clear colour, the fog colour (32, 32, 64).
+# Captures: the picture of every K-th frame, K, 2K, ..., as a 640 x 480
+# PNG; with nothing drawn yet it is the clear colour, the fog colour (32,
+# 32, 64).
 "$RUN" --frames 5 --capture "$WORK/shots" --capture-every 2 >/dev/null; rc=$?
 check "capture run exit code" 0 "$rc"
-check "captured frames" "frame-000000.png frame-000002.png frame-000004.png" "$(cd "$WORK/shots" && echo *)"
+check "captured frames" "frame-000002.png frame-000004.png" "$(cd "$WORK/shots" && echo *)"
 if command -v convert >/dev/null; then
   check "capture size and colour" "640x480 srgb(32,32,64)" \
     "$(convert "$WORK/shots/frame-000004.png" -format '%wx%h %[pixel:p{5,5}]' info:)"

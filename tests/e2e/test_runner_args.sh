@@ -40,12 +40,15 @@ done <<'CASES'
 --seed -1
 --key 2147483648:q
 --key -1:q
+--key 0:q
+--mouse 0:1,0
 --key 5:nosuchkey
 --key 5
 --hold 2147483646-2147483648:q
 --hold 5-4:q
 --hold 5:q
 --close -1
+--close 0
 --close 1x
 --camera 0,0,0,nan,0
 --camera 0,0,inf,0,0
@@ -59,7 +62,7 @@ CASES
 
 # The ends of the ranges are accepted and cost nothing for their length.
 for args in "--frames 3 --key 2147483647:q" "--frames 3 --hold 2147483646-2147483647:q" \
-            "--frames 3 --hold 0-100000000:caps" "--frames 3 --close 2147483647" \
+            "--frames 3 --hold 1-100000000:caps" "--frames 3 --close 2147483647" \
             "--frames 3 --step-ms 2147483647 --capture-every 2147483647 --seed 4294967295"; do
   measure $args
   check "[$args] exit code" 0 "$rc"
@@ -69,7 +72,7 @@ done
 
 # A held key is a key-down every frame of the range, auto-repeated after
 # the first, then one key-up: held P toggles pause once per key-down.
-"$RUN" --frames 12 --trace --key 0:caps --hold 3-5:p 2>"$WORK/trace" >/dev/null
+"$RUN" --frames 12 --trace --key 1:caps --hold 3-5:p 2>"$WORK/trace" >/dev/null
 check "held P: three toggles leave the game paused" 1 "$(trace_at "$WORK/trace" 11 paused)"
 
 finish

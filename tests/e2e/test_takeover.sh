@@ -17,9 +17,10 @@ dump_at() {  # dump_at FILE F WHO FIELD
 minus() { awk "BEGIN { printf \"%.3f\", $1 - $2 }"; }
 
 # Caps, N twice to the first tank (entity 3), Y; A held for 30 frames,
-# then Left; N hands it back. The dump of F shows the state after F frames.
-"$RUN" --frames 60 --seed 7 --key 0:caps --key 1:n --key 2:n --key 3:y --hold 4-33:a \
-  --hold 34-40:left --key 45:n --dump 3 --dump 4 --dump 20 --dump 34 --dump 36 --dump 42 \
+# then Left; N hands it back. A key at F shows in the dump of F, the state
+# after F frames.
+"$RUN" --frames 60 --seed 7 --key 1:caps --key 2:n --key 3:n --key 4:y --hold 5-34:a \
+  --hold 35-41:left --key 46:n --dump 3 --dump 4 --dump 20 --dump 34 --dump 36 --dump 42 \
   --dump 45 --dump 46 >"$O"
 check "N, N: the camera follows the tank" "3 2" "$(dump_at "$O" 3 camera next) $(dump_at "$O" 3 'entity 3' movetype)"
 check "Y: the tank is the user's" "1 -1" "$(dump_at "$O" 4 'entity 3' useinput) $(dump_at "$O" 4 'entity 3' flag)"
@@ -41,8 +42,8 @@ check "N: control handed back" "0 5 4" \
 # since the take-over at 0.032 s are those owned by entity 1 that end no
 # earlier than a shot fired then: single shots live 3 s, twin shots 4 s.
 shots() {  # shots BUTTONS: "DZ THINKTIME" of each shot the ship fired after Y
-  "$RUN" --frames 100 --seed 7 --joy 0:32767,32767,65535,$1 --key 0:caps --key 1:y \
-    --hold 1-99:a --dump 100 |
+  "$RUN" --frames 100 --seed 7 --joy 0:32767,32767,65535,$1 --key 1:caps --key 2:y \
+    --hold 2-100:a --dump 100 |
     awk '$1 == "end" { exit } $1 == "entity" && /movetype=3 / && / owner=1 / {
       for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
       if (v["thinktime"] >= (v["dz"] == 500 ? 4 : 3) + 0.032) print v["dz"], v["thinktime"] }'
@@ -60,27 +61,27 @@ check "button 2: twin shots, a pair a second" "4 500.000 1.008" \
   "$(echo "$s2" | grep -c .) $(echo "$s2" | cut -d' ' -f1 | sort -u) $(echo "$s2" | sort -u | spacings)"
 
 # The joystick switch (joy= in the trace of frame F is JoyActive after F
-# frames). The tank is taken over at frame 3, so its controls read the
-# joystick from frame 3 on.
+# frames). The tank is taken over at frame 4, so its controls read the
+# joystick from frame 4 on.
 while IFS='|' read -r name opts want; do
-  "$RUN" --frames 40 --seed 7 --trace --key 0:caps --key 1:n --key 2:n --key 3:y $opts \
+  "$RUN" --frames 40 --seed 7 --trace --key 1:caps --key 2:n --key 3:n --key 4:y $opts \
     2>"$WORK/trace" >/dev/null
   got=""
   for f in 3 4 20 21 30 31 32 39; do got="$got $f:$(trace_at "$WORK/trace" $f joy)"; done
   check "joystick $name" "$want" "${got# }"
 done <<'TABLE'
 absent: the first read fails and switches it off||3:16 4:0 20:0 21:0 30:0 31:0 32:0 39:0
-absent, J: on, and off again at the next read|--key 30:j|3:16 4:0 20:0 21:0 30:0 31:1 32:0 39:0
+absent, J: on, and off again at the next read|--key 31:j|3:16 4:0 20:0 21:0 30:0 31:1 32:0 39:0
 present: stays on|--joy 0:32767,32767,65535,0|3:16 4:16 20:16 21:16 30:16 31:16 32:16 39:16
-unplugged at 20: off in that frame|--joy 0:32767,32767,65535,0 --unplug 20|3:16 4:16 20:16 21:0 30:0 31:0 32:0 39:0
-unplugged, J while still out: off again|--joy 0:32767,32767,65535,0 --unplug 20 --key 30:j|3:16 4:16 20:16 21:0 30:0 31:1 32:0 39:0
-plugged in again, J: on for good|--joy 0:32767,32767,65535,0 --unplug 20 --joy 25:1,2,3,0 --key 30:j|3:16 4:16 20:16 21:0 30:0 31:1 32:1 39:1
-no joystick support: 0, J on, off at the next read|--no-joystick --key 30:j|3:0 4:0 20:0 21:0 30:0 31:1 32:0 39:0
+unplugged at 21: off in that frame|--joy 0:32767,32767,65535,0 --unplug 21|3:16 4:16 20:16 21:0 30:0 31:0 32:0 39:0
+unplugged, J while still out: off again|--joy 0:32767,32767,65535,0 --unplug 21 --key 31:j|3:16 4:16 20:16 21:0 30:0 31:1 32:0 39:0
+plugged in again, J: on for good|--joy 0:32767,32767,65535,0 --unplug 21 --joy 26:1,2,3,0 --key 31:j|3:16 4:16 20:16 21:0 30:0 31:1 32:1 39:1
+no joystick support: 0, J on, off at the next read|--no-joystick --key 31:j|3:0 4:0 20:0 21:0 30:0 31:1 32:0 39:0
 TABLE
 # The stick steers the tank from its centre: full right is dyaw +4096,
 # which turns a tank at 8192 steps a second, 131.072 in 16 ms.
-"$RUN" --frames 12 --seed 7 --joy 0:65535,32767,65535,0 --key 0:caps --key 1:n --key 2:n \
-  --key 3:y --dump 10 --dump 11 >"$O"
+"$RUN" --frames 12 --seed 7 --joy 0:65535,32767,65535,0 --key 1:caps --key 2:n --key 3:n \
+  --key 4:y --dump 10 --dump 11 >"$O"
 check "stick right turns the tank right" 131.072 \
   "$(minus "$(dump_at "$O" 11 'entity 3' yaw)" "$(dump_at "$O" 10 'entity 3' yaw)")"
 
@@ -88,9 +89,9 @@ check "stick right turns the tank right" 131.072 \
 # of pitch per count down. The ship is taken over first, so that no
 # autopilot moves the camera's rest direction, and the camera has settled
 # by frame 40. Three buffered events in one frame: the last of each axis.
-"$RUN" --frames 100 --seed 7 --key 0:caps --key 1:y \
-  --mouse 40:3,0 --mouse 40:5,0 --mouse 40:0,-2 \
-  --focus 50:0 --mouse 55:-30,0 --focus 60:1 --mouse 65:0,7 \
+"$RUN" --frames 100 --seed 7 --key 1:caps --key 2:y \
+  --mouse 41:3,0 --mouse 41:5,0 --mouse 41:0,-2 \
+  --focus 51:0 --mouse 56:-30,0 --focus 61:1 --mouse 66:0,7 \
   --dump 40 --dump 41 --dump 55 --dump 56 --dump 65 --dump 66 >"$O"
 check "X +3, X +5, Y -2: the camera turns by 50 and 2" "50.000 -2.000" \
   "$(minus "$(dump_at "$O" 41 camera dyaw)" "$(dump_at "$O" 40 camera dyaw)") $(minus "$(dump_at "$O" 41 camera dpitch)" "$(dump_at "$O" 40 camera dpitch)")"
@@ -101,7 +102,7 @@ check "focus back: the mouse turns the camera again" 7.000 \
 # Frame statistics with the world present: every frame visits at least
 # the eleven start-up entities, draws at least the followed ship and not
 # all of them; the patch map shows the followed ship's patch drawn.
-"$RUN" --frames 80 --seed 7 --key 0:caps --key 70:i --key 75:h --dump 75 >"$O"
+"$RUN" --frames 80 --seed 7 --key 1:caps --key 71:i --key 76:h --dump 75 >"$O"
 line=$(grep '^Num Frames:' "$O" | head -1)
 read -r frames things rendered <<<"$(echo "$line" | sed 's/Num Frames: \([0-9]*\) Things: \([0-9]*\) Rendered \([0-9]*\).*/\1 \2 \3/')"
 awk "BEGIN { exit !($things >= 11 * $frames) }" || fail "Things counts every entity every frame: $line"

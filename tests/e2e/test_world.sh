@@ -53,7 +53,7 @@ check "models" \
 # middle, in its surface colours (orange exhausts, a red fin, blue wings on
 # both sides of the centre line) over the landscape.
 "$RUN" --frames 2 --seed 7 --capture "$WORK/cap" >/dev/null || fail "capture run"
-counts=$(convert "$WORK/cap/frame-000001.png" -crop 160x160+240+160 +repage txt:- | awk -F'[(),]' '
+counts=$(convert "$WORK/cap/frame-000002.png" -crop 160x160+240+160 +repage txt:- | awk -F'[(),]' '
   NR > 1 { x = $1 + 0; r = $3; g = $4; b = $5
     if (r > 120 && b < 70 && r - b > 80 && g > 60 && g < 140) orange++
     if (r > 100 && g < 60 && b < 60) red++
@@ -61,7 +61,7 @@ counts=$(convert "$WORK/cap/frame-000001.png" -crop 160x160+240+160 +repage txt:
   END { print (orange >= 40) + 0, (red >= 10) + 0, (left >= 30) + 0, (right >= 30) + 0 }')
 check "the ship in the middle: exhausts, fin, left wing, right wing" "1 1 1 1" "$counts"
 rm -rf "$WORK/none" && "$RUN" --frames 2 --seed 7 --camera 1024,300,1024,16384,0 --capture "$WORK/none" >/dev/null
-counts=$(convert "$WORK/none/frame-000001.png" -crop 160x160+240+160 +repage txt:- | awk -F'[(),]' '
+counts=$(convert "$WORK/none/frame-000002.png" -crop 160x160+240+160 +repage txt:- | awk -F'[(),]' '
   NR > 1 { r = $3; g = $4; b = $5; if (r > 120 && b < 70 && r - b > 80 && g > 60 && g < 140) n++ }
   END { print n + 0 }')
 check "looking away, no exhaust colour in the middle" 0 "$counts"

@@ -28,7 +28,7 @@ struct Mouse : ::testing::Test {
   // Hands the events to the next message drain and drains it, as the top
   // of a frame does.
   void deliver(const std::vector<bk::Event> &events) {
-    for (const bk::Event &e : events) cfg.input.push_back({headless::frame(), e});
+    for (const bk::Event &e : events) cfg.input.push_back({headless::frame() + 1, e});
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) break;

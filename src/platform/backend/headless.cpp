@@ -18,7 +18,7 @@ static std::deque<bk::Event> g_events;
 static std::vector<TextCall> g_text;
 static std::vector<ScrollCall> g_scrolls;
 static std::vector<BoxCall> g_boxes;
-static int g_frame = 0;  // pumps so far
+static int g_frame = 0;  // frames begun: 0 during start-up, F during frame F
 static int g_presents = 0;
 static bool g_displayOpen = false, g_displayShown = false;
 static bool g_consoleAlive = false;
@@ -37,8 +37,9 @@ std::vector<BoxCall> &boxCalls() { return g_boxes; }
 bool focused() { return g_focused; }
 bool mouseHeld() { return g_mouseHeld; }
 
+// Writes the picture drawn in frame frameNo (frames count from 1).
 static void capture(int frameNo, const uint32_t *pixels, int w, int h) {
-  if (g_config.captureDir.empty() || frameNo < 0) return;
+  if (g_config.captureDir.empty() || frameNo < 1) return;
   int every = g_config.captureEvery > 0 ? g_config.captureEvery : 1;
   if (frameNo % every != 0) return;
   char name[32];
@@ -85,7 +86,7 @@ void consoleText(int x, int y, const char *text, int len) {
 }
 
 void pumpEvents() {
-  int f = g_frame++;
+  int f = ++g_frame;
   if (g_config.onFrame) g_config.onFrame(f);
   for (const ScheduledKey &k : g_config.keys) {
     if (f >= k.first && f <= k.last)
@@ -101,10 +102,12 @@ void pumpEvents() {
   if (f == g_config.closeAt) g_events.push_back({EV_CLOSE, 0, 0, 0, 0});
   if (g_config.frames >= 0) {
     // With a display, the last frame runs whole and quits as the Q key
-    // would; without one, keys do nothing and the window is closed.
-    int last = g_config.frames > 0 ? g_config.frames - 1 : 0;
+    // would; without one, keys do nothing and the window is closed once
+    // that many loop iterations have run.
+    int last = g_config.frames > 0 ? g_config.frames : 1;
     if (g_displayOpen && f == last) g_events.push_back({EV_KEYDOWN, 'Q', 0, 0, 0});
-    if (!g_displayOpen && f == g_config.frames) g_events.push_back({EV_CLOSE, 0, 0, 0, 0});
+    if (!g_displayOpen && int64_t(f) == int64_t(g_config.frames) + 1)
+      g_events.push_back({EV_CLOSE, 0, 0, 0, 0});
   }
 }
 
@@ -120,13 +123,12 @@ bool displayOpen(int, int) {
   return true;
 }
 
-// The picture presented at the n-th swap was drawn in loop frame n - 2
-// (each frame presents what the one before it drew).
 bool displayNativeSize(int *, int *) { return false; }  // no screen: the default size
 
+// Frame F's swap is the F-th present and shows what frame F - 1 drew.
 void displayPresent(const uint32_t *pixels, int width, int height, bool) {
   g_presents++;
-  capture(g_presents - 2, pixels, width, height);
+  capture(g_presents - 1, pixels, width, height);
 }
 
 void displayShow(bool shown) { g_displayShown = shown; }
@@ -134,7 +136,8 @@ void displayShow(bool shown) { g_displayShown = shown; }
 void displayClose(const uint32_t *last, int width, int height) {
   if (!g_displayOpen) return;
   if (g_config.onDisplayClose) g_config.onDisplayClose();
-  capture(g_presents - 1, last, width, height);
+  // The last picture drawn, by the frame that made the latest swap.
+  capture(g_presents, last, width, height);
   g_displayOpen = g_displayShown = false;
 }
 
@@ -152,7 +155,7 @@ bool joyOpen() { return g_config.joySupport; }
 
 bool joyDevice(int index, JoyDevice *d) {
   // The frame under way; start-up counts as frame 0.
-  int now = g_frame > 0 ? g_frame - 1 : 0;
+  int now = g_frame;
   const headless::JoyChange *state = nullptr;
   for (const headless::JoyChange &c : g_config.joy)
     if (c.frame <= now && (!state || c.frame >= state->frame)) state = &c;

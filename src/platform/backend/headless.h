@@ -9,9 +9,12 @@
 
 namespace headless {
 
-// A key held from loop iteration `first` through `last`: a key-down before
-// each of those iterations' messages (auto-repeated after the first), and
-// the key-up before iteration last + 1's.
+// Frames count from 1: frame F is the F-th run of the loop, and an input
+// scheduled at F arrives before frame F's messages; start-up is frame 0.
+
+// A key held from frame `first` through `last`: a key-down before each of
+// those frames' messages (auto-repeated after the first), and the key-up
+// before frame last + 1's.
 struct ScheduledKey {
   int first, last;
   int vk;
@@ -34,13 +37,13 @@ struct JoyChange {
 
 struct Config {
   int frames = -1;          // end after this many frames (-1: never)
-  int stepMs = 16;          // clock advance per loop iteration
+  int stepMs = 16;          // clock advance per frame
   bool realTime = false;    // use the real monotonic clock instead
   bool noBoard = false;     // no rasteriser board present
   bool hasSeed = false;
   unsigned seed = 0;
   std::string captureDir;   // write frame-NNNNNN.png here when not empty
-  int captureEvery = 1;
+  int captureEvery = 1;     // the frames whose number this divides
   bool echoConsole = true;  // console lines to standard output
   int consoleWidth = 640, consoleHeight = 480;
   std::vector<ScheduledKey> keys;
@@ -49,7 +52,8 @@ struct Config {
   bool noMouse = false;     // there is no mouse to read
   bool joySupport = true;   // joystick support, with no joystick until `joy` says so
   std::vector<JoyChange> joy;  // the latest change whose frame has begun applies; frame 0 from start-up
-  // Called at the top of every loop iteration, before its messages.
+  // Called at the top of every frame, before its messages: frame - 1
+  // frames have run their passes.
   std::function<void(int frame)> onFrame;
   // Called when the display closes at shut-down, after the last frame's
   // passes and before the entities are deleted.
@@ -58,7 +62,7 @@ struct Config {
 
 Config &config();
 
-// Loop iterations begun so far.
+// Frames begun so far: the frame under way (0 during start-up).
 int frame();
 // Display pictures presented so far, and whether the display is shown.
 int presents();
