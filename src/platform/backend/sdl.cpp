@@ -14,10 +14,10 @@
 #include <string>
 
 #include "backend.h"
+#include "keycodes.h"
 #include "screenshot.h"
 #include "sdl_x11.h"
 #include "wayland_seat.h"
-#include "win.h"
 #include "window_place.h"
 
 namespace {
@@ -509,7 +509,7 @@ bool boardPresent() { return true; }
 
 void messageBox(const char *caption, const char *text, unsigned style) {
   flushConsole();
-  Uint32 flags = (style & 0xF0) == MB_ICONEXCLAMATION ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
+  Uint32 flags = (style & MB_ICONMASK) == MB_ICONEXCLAMATION ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
   if (SDL_ShowSimpleMessageBox(flags, caption, text, g_console) != 0)
     std::fprintf(stderr, "%s: %s\n", caption, text);
 }
