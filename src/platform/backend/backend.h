@@ -1,6 +1,7 @@
 // What the platform stand-ins need from a backend. Two backends implement
-// it: sdl.cpp (real windows, keyboard, display) and headless.cpp (memory
-// only, driven by the runner and the tests). Each program links one.
+// it: the SDL2 one in sdl*.cpp (real windows, keyboard, display) and
+// headless.cpp (memory only, driven by the runner and the tests). Each
+// program links one.
 #pragma once
 #include <cstdint>
 

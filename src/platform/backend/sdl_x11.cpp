@@ -1,5 +1,5 @@
-// Kept apart from sdl.cpp: the X11 headers define names (None, Status,
-// Window...) that must not meet the window stand-ins.
+// Kept apart from the SDL backend's other files: the X11 headers define
+// names (None, Status, Window...) that must not meet the window stand-ins.
 #include "sdl_x11.h"
 
 #include <SDL_syswm.h>

@@ -1,0 +1,201 @@
+// The SDL2 backend's display window: the rasteriser's picture scaled to
+// the window with its aspect kept, paced to the display's refresh rate,
+// fullscreen on Alt+Enter and saved as a screenshot on Alt+S.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "backend.h"
+#include "screenshot.h"
+#include "sdl_internal.h"
+#include "sdl_x11.h"
+#include "window_place.h"
+
+namespace {
+
+SDL_Renderer *g_renderer = nullptr;
+SDL_Texture *g_texture = nullptr;
+bool g_hasVsync = false;
+bool g_displayShown = false;
+uint64_t g_nextFrame = 0;  // pacing when the renderer cannot wait for vsync
+
+// Fullscreen by hand: without a window manager nothing acts on SDL's
+// request, so the window itself loses its border and covers its screen;
+// g_windowed keeps where it was.
+bool g_manualFullscreen = false;
+SDL_Rect g_windowed;
+
+// Alt+S, a system key like Alt+Enter: the game never sees it. The picture
+// is saved when it is next presented, so the file holds what the display
+// window shows from then on.
+bool g_screenshotPending = false;
+
+using bk::sdl::g_console;
+using bk::sdl::g_display;
+
+// Where the display window of a width x height picture opens: beside the
+// console as the console's own place was chosen, measured from where the
+// console actually is (a window manager may have moved it).
+PlaceRect displayPlace(int width, int height) {
+  if (!g_console) return {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height};
+  int x, y, w, h;
+  SDL_GetWindowPosition(g_console, &x, &y);
+  SDL_GetWindowSize(g_console, &w, &h);
+  const PlaceRect screen = bk::sdl::usableBounds(SDL_GetWindowDisplayIndex(g_console));
+  const WindowPlaces p = placeWindows(screen, w, h, w, width, height);
+  PlaceRect d = p.display;
+  d.x += x - p.console.x;
+  d.y += y - p.console.y;
+  d.x = std::max(screen.x, std::min(d.x, screen.x + screen.w - d.w));
+  d.y = std::max(screen.y, std::min(d.y, screen.y + screen.h - d.h));
+  return d;
+}
+
+// The display window's first size for a picture of pw x ph: the picture's
+// own, shrunk (aspect kept) to fit the desktop when it is larger. The
+// picture is scaled to the window, letterboxed, whatever size the user
+// then gives it; at full screen a native-size picture is shown 1:1.
+void displayWindowSize(int pw, int ph, int *w, int *h) {
+  *w = pw;
+  *h = ph;
+  SDL_Rect desk;
+  if (SDL_GetDisplayUsableBounds(g_console ? SDL_GetWindowDisplayIndex(g_console) : 0, &desk) != 0) return;
+  const double k = std::fmin(1.0, std::fmin(0.9 * desk.w / pw, 0.9 * desk.h / ph));
+  *w = int(pw * k);
+  *h = int(ph * k);
+}
+
+// Waits for the next retrace when the renderer cannot: one frame time of
+// the display's refresh rate after the previous present.
+void paceFrame() {
+  SDL_DisplayMode mode;
+  int hz = 60;
+  if (SDL_GetWindowDisplayMode(g_display, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
+  uint64_t freq = SDL_GetPerformanceFrequency(), period = freq / uint64_t(hz);
+  uint64_t now = SDL_GetPerformanceCounter();
+  if (g_nextFrame > now) {
+    SDL_Delay(Uint32((g_nextFrame - now) * 1000 / freq));
+    now = SDL_GetPerformanceCounter();
+  }
+  g_nextFrame = (g_nextFrame > now || now - g_nextFrame < period ? g_nextFrame : now) + period;
+}
+
+}  // namespace
+
+namespace bk::sdl {
+
+SDL_Window *g_display = nullptr;
+
+void toggleFullscreen() {
+  if (!g_display) return;
+  if (g_manualFullscreen) {
+    SDL_SetWindowBordered(g_display, SDL_TRUE);
+    SDL_SetWindowSize(g_display, g_windowed.w, g_windowed.h);
+    SDL_SetWindowPosition(g_display, g_windowed.x, g_windowed.y);
+    g_manualFullscreen = false;
+    return;
+  }
+  bool full = SDL_GetWindowFlags(g_display) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (full || sdlWindowManagerRunning(g_display)) {
+    SDL_SetWindowFullscreen(g_display, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  SDL_Rect screen;
+  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(g_display), &screen) != 0) return;
+  SDL_GetWindowPosition(g_display, &g_windowed.x, &g_windowed.y);
+  SDL_GetWindowSize(g_display, &g_windowed.w, &g_windowed.h);
+  SDL_SetWindowBordered(g_display, SDL_FALSE);
+  SDL_SetWindowPosition(g_display, screen.x, screen.y);
+  SDL_SetWindowSize(g_display, screen.w, screen.h);
+  g_manualFullscreen = true;
+}
+
+void screenshotOnNextPresent() {
+  if (g_display) g_screenshotPending = true;
+  else std::fputs("skyvex: no screenshot: the display is not open\n", stderr);
+}
+
+}  // namespace bk::sdl
+
+namespace bk {
+
+bool displayNativeSize(int *width, int *height) {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(g_console ? SDL_GetWindowDisplayIndex(g_console) : 0, &mode) != 0) return false;
+  *width = mode.w;
+  *height = mode.h;
+  return true;
+}
+
+bool displayOpen(int width, int height) {
+  const int pictureWidth = width, pictureHeight = height;
+  displayWindowSize(pictureWidth, pictureHeight, &width, &height);
+  const PlaceRect place = displayPlace(width, height);
+  g_display = SDL_CreateWindow("Skyvex display", place.x, place.y, place.w, place.h, SDL_WINDOW_RESIZABLE);
+  if (!g_display) {
+    std::fprintf(stderr, "skyvex: cannot open the display window: %s\n", SDL_GetError());
+    return false;
+  }
+  g_renderer = SDL_CreateRenderer(g_display, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!g_renderer) g_renderer = SDL_CreateRenderer(g_display, -1, 0);
+  if (g_renderer) {
+    SDL_RendererInfo info;
+    g_hasVsync = SDL_GetRendererInfo(g_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    SDL_RenderSetLogicalSize(g_renderer, pictureWidth, pictureHeight);  // letterboxed, aspect kept
+    g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  pictureWidth, pictureHeight);
+  }
+  if (!g_renderer || !g_texture) {
+    std::fprintf(stderr, "skyvex: cannot draw into the display window: %s\n", SDL_GetError());
+    if (g_renderer) SDL_DestroyRenderer(g_renderer);
+    SDL_DestroyWindow(g_display);
+    g_display = nullptr;
+    g_renderer = nullptr;
+    return false;
+  }
+  g_displayShown = true;
+  return true;
+}
+
+void displayPresent(const uint32_t *pixels, int width, int height, bool vsync) {
+  if (!g_display || !g_renderer) return;
+  if (g_screenshotPending) {
+    g_screenshotPending = false;
+    takeScreenshot(pixels, width, height);
+  }
+  if (g_displayShown) {
+    SDL_UpdateTexture(g_texture, nullptr, pixels, width * 4);
+    int ww, wh;
+    SDL_GetRendererOutputSize(g_renderer, &ww, &wh);
+    double scale = std::fmin(double(ww) / width, double(wh) / height);
+    // Crisp at whole-number scales, smooth in between.
+    SDL_SetTextureScaleMode(g_texture, scale == std::floor(scale) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_renderer);
+    SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+    SDL_RenderPresent(g_renderer);
+  }
+  if (vsync && (!g_hasVsync || !g_displayShown)) paceFrame();
+}
+
+void displayShow(bool shown) {
+  if (!g_display) return;
+  g_displayShown = shown;
+  if (shown) SDL_ShowWindow(g_display);
+  else SDL_HideWindow(g_display);
+}
+
+void displayClose(const uint32_t *, int, int) {
+  if (g_texture) SDL_DestroyTexture(g_texture);
+  if (g_renderer) SDL_DestroyRenderer(g_renderer);
+  if (g_display) SDL_DestroyWindow(g_display);
+  g_texture = nullptr;
+  g_renderer = nullptr;
+  g_display = nullptr;
+}
+
+bool boardPresent() { return true; }
+
+}  // namespace bk

@@ -1,0 +1,33 @@
+// What the SDL2 backend's files share: the two windows, the clock, and the
+// few calls one concern makes on another (the console is flushed before a
+// message box, the keyboard switches the display to fullscreen and asks
+// for a screenshot). Private to the backend.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "window_place.h"
+
+namespace bk::sdl {
+
+// sdl.cpp: milliseconds since the process started (monotonic), and the
+// usable area of a screen.
+uint32_t nowMs();
+PlaceRect usableBounds(int displayIndex);
+
+// sdl_console.cpp: the console window and its font.
+extern SDL_Window *g_console;
+void openConsoleFont();
+bool isConsole(Uint32 windowID);
+void flushConsole();
+void clearConsole();
+
+// sdl_display.cpp: the display window.
+extern SDL_Window *g_display;
+// Alt+Enter: fullscreen on, or back to the window it was.
+void toggleFullscreen();
+// Alt+S: the picture is saved when it is next presented.
+void screenshotOnNextPresent();
+
+}  // namespace bk::sdl
