@@ -290,12 +290,7 @@ void MovePass(void) {
     if (Self->die) {
       Other = Self;
       Self = Self->next;
-      // The camera must never read a deleted entity: it falls back to the
-      // target it had before, and forgets that one when it goes.
-      if (Camera.next == Other) Camera.next = Camera.prev;
-      if (Camera.prev == Other) Camera.prev = nullptr;
-      if (Camera.next == Other) Camera.next = nullptr;
-      delete Other;
+      delete Other;  // which also clears every link to it, the camera's too
     } else {
       Self = Self->next;
     }

@@ -109,10 +109,24 @@ entity_t::entity_t(const char *lwo, float ix, float iy, float iz, float idx, flo
   die = 0;
 }
 
+// Nothing may name an entity once it is deleted. Whoever hunted it has no
+// target (and searches again), a shot it fired is nobody's, and the camera
+// falls back to the target it had before, forgetting that one when it goes.
+static void ForgetEntity(const entity_t *gone) {
+  for (entity_t *e = Head; e; e = e->next) {
+    if (e->Enemy == gone) e->Enemy = nullptr;
+    if (e->Owner == gone) e->Owner = nullptr;
+  }
+  if (Camera.next == gone) Camera.next = Camera.prev;
+  if (Camera.prev == gone) Camera.prev = nullptr;
+  if (Camera.next == gone) Camera.next = nullptr;
+}
+
 entity_t::~entity_t() {
   // The camera is not on the list: its links name entities it follows,
   // which are all gone by the time it is destroyed, so it leaves them alone.
   if (this != &Camera) {
+    ForgetEntity(this);
     if (prev && next) {
       prev->next = next;
       next->prev = prev;

@@ -83,6 +83,8 @@ class entity_t {
   entity_t(const char *lwo, float ix, float iy, float iz, float idx, float idy, float idz);
   entity_t(const char *lwo, float ix, float iy, float iz, float idx, float idy, float idz,
            float iyaw, float ipitch, float iroll);
+  // Unlinks the entity, releases its model and clears every link to it:
+  // the Enemy and Owner of the entities on the list, the camera's target.
   ~entity_t();
 
   // Numbered setter: 1 flag, 2 useinput, 3 yaw, 4 pitch, 5 roll, 6 x, 7 y,

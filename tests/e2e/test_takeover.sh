@@ -99,6 +99,16 @@ check "focus lost: the mouse does nothing" "$(dump_at "$O" 55 camera dyaw)" "$(d
 check "focus back: the mouse turns the camera again" 7.000 \
   "$(minus "$(dump_at "$O" 66 camera dpitch)" "$(dump_at "$O" 65 camera dpitch)")"
 
+# B steps the camera back onto a shot, Y pilots it and button 1 fires from
+# it; a ship its shots hit hunts it until it ends, and then no more (a read
+# of the deleted shot ends the sanitizer build's runner).
+"$RUN" --frames 800 --seed 7 --step-ms 17 --threads 1 --key 1:caps --key 700:b --hold 701-717:b \
+  --key 718:y --joy 0:32767,32767,65535,1 --dump 718 >"$O"; rc=$?
+check "piloted shot: exit code" 0 "$rc"
+n=$(dump_at "$O" 718 camera next)
+check "piloted shot: the camera's target is a shot in the user's hands" "3 -1 1" \
+  "$(dump_at "$O" 718 "entity $n" movetype) $(dump_at "$O" 718 "entity $n" flag) $(dump_at "$O" 718 "entity $n" useinput)"
+
 # Frame statistics with the world present: every frame visits at least
 # the eleven start-up entities, draws at least the followed ship and not
 # all of them; the patch map shows the followed ship's patch drawn.

@@ -2,8 +2,10 @@
 // camera moves and respawns, and what happens when a piece or a shot
 // cannot be allocated.
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
+#include "myJoy.h"
 #include "nothrow_refusal.h"
 #include "world_support.h"
 
@@ -235,6 +237,61 @@ TEST_F(Hits, RenderPassRunsTheHitPass) {
   Shot(shooter, 12002, 40, 12000);
   RenderPass();
   EXPECT_EQ(tank->Enemy, shooter);
+}
+
+// B or N can put the camera on a shot, Y pilots it and joystick button 1
+// fires from it. When the piloted shot ends nothing names it any more: the
+// ship it hit stops hunting it and picks a new target, and its shots still
+// in flight count as nobody's.
+TEST_F(Hits, APilotedShotIsForgottenWhenItEnds) {
+  entity_t *ship = Add(1, 5, 3000, 500, 3000);
+  entity_t *victim = Add(1, 5, 12000, 550, 12000);
+  victim->Enemy = ship;
+  entity_t *piloted = Shot(ship, 6000, 1500, 6000);
+  std::memset(keys, 0, sizeof keys);
+  Camera.next = piloted;
+  keys['Y'] = 1;
+  CameraTargetKeys();
+  ASSERT_EQ(piloted->useinput, 1);
+  headless::config().joy = {{0, true, 32767, 32767, 65535, 1}};  // button 1 down
+  JoyActive = DIInitJoy(mainhwnd);
+  JoyStats.dwSize = sizeof(JOYINFOEX);
+  ASSERT_TRUE(JoyReadCaps(0));
+  Step(piloted);
+  entity_t *first = Tail;
+  GameTime += 0.2;  // past the rate limit
+  Step(piloted);
+  entity_t *second = Tail;
+  JoyActive = 0;
+  headless::config().joy.clear();
+  ASSERT_EQ(Count(), 5);
+  ASSERT_EQ(first->Owner, piloted);
+  ASSERT_EQ(second->Owner, piloted);
+
+  // The first one hits the victim, which turns on the piloted shot.
+  first->x = first->ox = victim->x;
+  first->y = first->oy = victim->y;
+  first->z = first->oz = victim->z;
+  HitPass(first);
+  ASSERT_EQ(victim->Enemy, piloted);
+
+  piloted->die = 1;
+  MovePass();
+  EXPECT_FALSE(InList(piloted));
+  EXPECT_EQ(victim->Enemy, nullptr);
+  EXPECT_EQ(second->Owner, nullptr);
+  EXPECT_EQ(Camera.next, nullptr);
+  MovePass();  // the victim steers again, after a new target
+  EXPECT_EQ(victim->Enemy, ship);
+
+  // The shot still in flight hits the first ship, which has nobody to
+  // turn on and searches again.
+  second->x = second->ox = ship->x;
+  second->y = second->oy = ship->y;
+  second->z = second->oz = ship->z;
+  HitPass(second);
+  EXPECT_EQ(ship->Enemy, nullptr);
+  EXPECT_EQ(second->die, 1);
 }
 
 TEST_F(Hits, FailedAllocationsLeaveTheListIntact) {
