@@ -1,5 +1,6 @@
 # make run   : install what the program needs, build, start it from build/
 # make test  : the same, plus the test tools, then every test through ctest
+#              and the unit tests once more in a random order (SEED=N repeats one)
 # make bench : the benchmarks (not part of the tests)
 # make fuzz  : the model loader's fuzz target for FUZZ_RUNS executions
 # make install / uninstall : PREFIX (default /usr/local) and DESTDIR as usual
@@ -50,6 +51,10 @@ test: deps-test build
 	  -DSKYVEX_REFERENCE_RUNNER=$(abspath $(BUILD))/skyvex-run
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@# The unit tests once more, in a random order (SEED=N repeats one).
+	seed=$(SEED); [ -n "$$seed" ] || seed=$$(( $$(od -An -N2 -tu2 /dev/urandom) % 99999 + 1 )); \
+	  echo "unit tests shuffled, seed $$seed"; \
+	  $(BUILD)/tests/skyvex_tests --gtest_shuffle --gtest_random_seed=$$seed --gtest_brief=1
 	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
 	$(MAKE) build-fuzz
 	./tools/fuzz-lwo $(BUILD_FUZZ) 100000

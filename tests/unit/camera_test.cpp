@@ -11,7 +11,6 @@ using namespace landtest;
 
 struct CameraView : ::testing::Test {
   void SetUp() override {
-    PrepareOnce();
     dist = 8192;
     Screen640();
     FreshFrame(0);

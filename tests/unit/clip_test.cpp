@@ -22,7 +22,6 @@ struct Clip : ::testing::Test {
   Matrix rot;
   GrVertex bad[3], old[3];
   void SetUp() override {
-    PrepareOnce();
     Camzoomx = Camzoomy = 100;
     wHWidth = 320, wHHeight = 240;
     MatMakeIdent(rot);

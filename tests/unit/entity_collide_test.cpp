@@ -17,7 +17,6 @@ enum { kCamera = 0, kShip = 1, kTank = 2, kShot = 3, kPiece = 4 };
 
 struct Ground : ::testing::Test {
   GrVertex saved[NUMVERTS];
-  static void SetUpTestSuite() { PrepareOnce(); }
   // Around x 1000, z 400 (vertex column 5, row 2) each neighbour of the
   // cell's low corner has its own height, so a swapped axis, a rounded
   // index or an interpolation shows.

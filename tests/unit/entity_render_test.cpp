@@ -19,7 +19,6 @@ const float kDepth = 1024;
 
 struct EntityRender : ::testing::Test {
   entity_t e;
-  static void SetUpTestSuite() { PrepareOnce(); }
   void SetUp() override {
     Screen640();
     Pose(0, 0, 0, 0, 0);  // eye at the origin looking along +z: rotc is the identity

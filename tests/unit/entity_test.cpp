@@ -13,8 +13,6 @@ namespace {
 using namespace enttest;
 
 struct Entity : ::testing::Test {
-  // A console to print on: the loader reports a missing model there.
-  static void SetUpTestSuite() { landtest::PrepareOnce(); }
   void SetUp() override { Head = Tail = nullptr; }
   void TearDown() override { Head = Tail = nullptr; }
 };

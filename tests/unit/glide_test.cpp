@@ -14,8 +14,6 @@ namespace {
 
 struct InitGlideTest : ::testing::Test {
   void SetUp() override {
-    if (!mainhwnd) mainhwnd = StartWindow(nullptr, 1);
-    headless::config().echoConsole = false;
     headless::boxCalls().clear();
     headless::textCalls().clear();
     VoodooRunning = 0;
@@ -24,7 +22,6 @@ struct InitGlideTest : ::testing::Test {
   void TearDown() override {
     grGlideShutdown();
     headless::config().noBoard = false;
-    headless::config().echoConsole = true;
     VoodooRunning = 0;
   }
   bool consoleHas(const std::string &text) {

@@ -19,7 +19,6 @@ const int kP = 33;
 const float kFar = 20000;  // an eye position far from both
 
 struct LandRender : ::testing::Test {
-  static void SetUpTestSuite() { PrepareOnce(); }
   // Flat ground at height 0 with one colour, every vertex where the grid
   // puts it, and a fresh frame.
   void SetUp() override {

@@ -1,6 +1,7 @@
-// Shared set-up for the landscape, clipping and camera tests: trig tables,
-// a console window for Print, the patch array, a 640 x 480 projection and
-// a recorder on the triangle calls.
+// Helpers for the landscape, clipping and camera tests: a 640 x 480
+// projection, a fresh frame, a camera pose, a footprint and a recorder on
+// the triangle calls. The landscape itself is the shared world's
+// (shared_world.cpp).
 #pragma once
 #include <cstdlib>
 #include <cstring>
@@ -13,20 +14,6 @@
 #include "winstuff.h"
 
 namespace landtest {
-
-// Once per process: each land_t built counts into NumLand, so the array
-// is made only once, as start-up does, and then grown from seed 7.
-inline void PrepareOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  headless::config().echoConsole = false;
-  initTrigs();
-  if (!mainhwnd) StartWindow(nullptr, SW_SHOWNORMAL);
-  land = new land_t[NUMPATCHES];
-  std::srand(7);
-  Genland();
-}
 
 // The 640 x 480 screen of start-up and the camera projection for it.
 inline void Screen640() {

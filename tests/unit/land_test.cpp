@@ -14,8 +14,6 @@ namespace {
 using namespace landtest;
 
 struct HeightMap : ::testing::Test {
-  void SetUp() override { PrepareOnce(); }
-
   // Runs the generator and returns its console line.
   static std::string Generate(unsigned seed, int width) {
     std::srand(seed);
@@ -192,7 +190,6 @@ TEST(GroundColour, ThresholdsByHeight) {
 
 struct Grid : ::testing::Test {
   static void SetUpTestSuite() {
-    PrepareOnce();
     std::srand(7);
     Genland();
   }

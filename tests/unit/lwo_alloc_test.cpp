@@ -29,7 +29,6 @@ Bytes TwoSurfaceFile() {
 }
 
 TEST(LoaderOutOfMemory, ReadingAFile) {
-  PrepareOnce();
   const Bytes b = TwoSurfaceFile();
   int refused = 0;
   for (int n = 1;; n++) {
@@ -46,7 +45,6 @@ TEST(LoaderOutOfMemory, ReadingAFile) {
 }
 
 TEST(LoaderOutOfMemory, CopyingAModel) {
-  PrepareOnce();
   entity_t from;
   Load(from, TwoSurfaceFile());
   ASSERT_EQ(from.NumTris, 3);

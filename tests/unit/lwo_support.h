@@ -16,15 +16,6 @@
 
 namespace lwotest {
 
-inline void PrepareOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  headless::config().echoConsole = false;
-  initTrigs();
-  if (!mainhwnd) StartWindow(nullptr, SW_SHOWNORMAL);
-}
-
 typedef std::vector<uint8_t> Bytes;
 
 inline void Put16(Bytes &b, int v) {

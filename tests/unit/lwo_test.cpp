@@ -16,9 +16,7 @@ namespace {
 using namespace lwotest;
 namespace fs = std::filesystem;
 
-struct Loader : ::testing::Test {
-  void SetUp() override { PrepareOnce(); }
-};
+struct Loader : ::testing::Test {};
 
 TEST(ByteOrder, BigShortAndBigFloatSwapBytes) {
   EXPECT_EQ(BigShort(0x0102), 0x0201);

@@ -40,7 +40,6 @@ struct InstalledLookup : ::testing::Test {
   std::string oldCwd;
   std::vector<std::string> oldFolders;
   void SetUp() override {
-    PrepareOnce();
     std::string tmpl = (fs::temp_directory_path() / "skyvex-lookup-XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     root = tmpl;

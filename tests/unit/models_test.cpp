@@ -40,7 +40,6 @@ D3 Unit(D3 a) {
 struct Model : ::testing::TestWithParam<ModelFacts> {
   entity_t e;
   void SetUp() override {
-    PrepareOnce();
     std::ifstream in(std::string(SKYVEX_SOURCE_DIR) + "/system/" + GetParam().file, std::ios::binary);
     const Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     LwoRead r = Load(e, b);

@@ -12,11 +12,6 @@
 namespace {
 
 struct Stats : ::testing::Test {
-  static void SetUpTestSuite() {
-    headless::config().echoConsole = false;
-    if (!mainhwnd) StartWindow(nullptr, SW_SHOWNORMAL);
-    if (!land) land = new land_t[NUMPATCHES];
-  }
   void SetUp() override {
     std::memset(keys, 0, sizeof keys);
     headless::textCalls().clear();

@@ -14,7 +14,6 @@ namespace {
 using namespace enttest;
 
 TEST(WorldDump, LinksAsListPositionsAndTheCameraLast) {
-  landtest::PrepareOnce();
   Head = Tail = nullptr;
   entity_t ship(1, 2.5f, -3.25f), shot(4, 5, 6), stray;
   ship.lwon = new char[16];

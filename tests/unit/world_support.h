@@ -1,6 +1,6 @@
 // Shared set-up for the behaviour tests (motion, autopilot, weapons, hits):
-// the landscape and console of land_support.h, a clock, and small worlds
-// of entities built by hand and linked in list order.
+// on the shared world's landscape, a clock and small worlds of entities
+// built by hand and linked in list order.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@ namespace worldtest {
 
 struct World : ::testing::Test {
   void SetUp() override {
-    landtest::PrepareOnce();
     Head = Tail = Self = Other = nullptr;
     Camera = entity_t();
     Camera.movetype = 0;

@@ -12,7 +12,6 @@
 namespace {
 
 struct World : ::testing::Test {
-  static void SetUpTestSuite() { landtest::PrepareOnce(); }
   void SetUp() override {
     Head = Tail = Self = nullptr;
     Camera.next = Camera.prev = nullptr;
