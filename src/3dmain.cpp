@@ -11,6 +11,7 @@
 #include "land.h"
 #include "myJoy.h"
 #include "mymouse.h"
+#include "settings.h"
 #include "trigs.h"
 #include "winstuff.h"
 
@@ -358,6 +359,12 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow)
 
   mainhwnd = StartWindow(hInstance, iCmdShow);
   Print(MyS);
+  // The settings file, its problems each on a line of their own.
+  for (const std::string &problem : loadSettings()) {
+    std::fprintf(stderr, "skyvex: %s\n", problem.c_str());
+    std::snprintf(MyS, sizeof MyS, "%s", problem.c_str());
+    Print(MyS);
+  }
   if (mouseon) DIInit(mainhwnd);
   JoyActive = DIInitJoy(mainhwnd);
   if (JoyActive) {

@@ -5,6 +5,7 @@
 #include "Things.h"
 #include "Things_auto.h"
 #include "mymouse.h"
+#include "settings.h"
 #include "trigs.h"
 #include "winstuff.h"
 
@@ -54,13 +55,16 @@ static void Recentre(float &offset, float rest) {
 }
 
 // Sits 192 units behind and a little above the target and looks along its
-// heading plus the mouse's offset.
+// heading plus the mouse's offset (10 steps of yaw per count across and one
+// of pitch per count toward the user, unless the settings file says
+// otherwise).
 static void ChaseRig(entity_t *rig) {
   rig->dz = -192, rig->dx = 0, rig->dy = 0;
   GDx = GDy = 0;
   MouseRead(mainhwnd);
-  rig->dyaw += 10 * GDx;
-  rig->dpitch += GDy;
+  const Settings &s = settings();
+  rig->dyaw += s.mouseXScale * GDx;
+  rig->dpitch += (s.invertMouseY ? -s.mouseYScale : s.mouseYScale) * GDy;
   entity_t *t = RigTarget(rig);
   if (!t) {
     HoldStill(rig);

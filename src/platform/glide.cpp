@@ -9,6 +9,7 @@
 #include "raster.h"
 #include "raster_tiles.h"
 #include "resolution.h"
+#include "settings.h"
 
 #include <cmath>
 #include <cstdio>
@@ -71,6 +72,7 @@ int grThreads(void) {
         std::fprintf(stderr, "skyvex: SKYVEX_THREADS=%s is not a thread count from 1 to %d; using the machine's\n",
                      env, kGrMaxThreads);
     }
+    if (g_threads == 0) g_threads = settings().threads;
     if (g_threads == 0) g_threads = std::min(rasterMachineThreads(), kGrMaxThreads);
   }
   return g_threads;
@@ -87,14 +89,19 @@ void grSetResolution(int width, int height) {
 }
 
 // The picture size for grSstWinOpen: as asked through grSetResolution,
-// else from SKYVEX_RESOLUTION, else the screen's.
+// else from SKYVEX_RESOLUTION, else from the settings file, else the
+// screen's.
 static void pictureSize(int *w, int *h) {
   *w = kScreenWidth;
   *h = kScreenHeight;
   int aw = g_askedWidth, ah = g_askedHeight;
+  const char *env = std::getenv("SKYVEX_RESOLUTION");
+  if (aw < 0 && (!env || !*env)) {
+    aw = settings().resolutionWidth;
+    ah = settings().resolutionHeight;
+    if (aw < 0) return;
+  }
   if (aw < 0) {
-    const char *env = std::getenv("SKYVEX_RESOLUTION");
-    if (!env || !*env) return;
     if (!parseResolution(env, &aw, &ah)) {
       std::fprintf(stderr, "skyvex: SKYVEX_RESOLUTION=%s is not native, 640x480 or WxH (%d to %d each); "
                            "drawing at 640x480\n", env, kMinPictureSide, kMaxPictureSide);
@@ -130,7 +137,7 @@ FxBool grSstWinOpen(FxU32, GrScreenResolution_t res, int, int, int, int, int) {
   if (res != GR_RESOLUTION_640x480 || g_open) return 0;
   int w, h;
   pictureSize(&w, &h);
-  if (!bk::displayOpen(w, h)) return 0;
+  if (!bk::displayOpen(w, h, settings().fullscreen)) return 0;
   g_surface.resize(w, h);
   g_scaleX = float(w) / float(kScreenWidth);
   g_scaleY = float(h) / float(kScreenHeight);
@@ -148,7 +155,8 @@ void grSstIdle(void) { flush(); }
 void grBufferSwap(int swapInterval) {
   if (!g_open) return;
   flush();
-  bk::displayPresent(g_surface.color.data(), g_surface.width, g_surface.height, swapInterval > 0);
+  bk::displayPresent(g_surface.color.data(), g_surface.width, g_surface.height,
+                     swapInterval > 0 && settings().vsync);
 }
 
 void grBufferClear(GrColor_t color, uint8_t alpha, uint16_t depth) {

@@ -87,13 +87,14 @@ typedef struct {
 void grGlideInit(void);
 FxBool grSstQueryHardware(GrHwConfiguration *hwconfig);
 void grSstSelect(int which);
+// The display window opens at full screen when the settings file says so.
 FxBool grSstWinOpen(FxU32 hwnd, GrScreenResolution_t res, int refresh, int cformat,
                     int origin, int nColBuffers, int nAuxBuffers);
 FxU32 grSstScreenWidth(void);
 FxU32 grSstScreenHeight(void);
 void grSstIdle(void);
 // Shows the back buffer; with swapInterval 1 the display waits for its
-// vertical retrace (vsync).
+// vertical retrace (vsync), unless the settings file turns vsync off.
 void grBufferSwap(int swapInterval);
 void grBufferClear(GrColor_t color, uint8_t alpha, uint16_t depth);
 // 1 shows the display again, 2 hides it, 3 and 4 accept a resize or a move
@@ -141,9 +142,10 @@ const RasterStates &grStates(void);
 const uint32_t *grPicture(int *width, int *height);
 
 // Threads that draw the triangles: from 1 to kGrMaxThreads; 0 goes back to
-// the default, SKYVEX_THREADS or else the machine's count. Every count
-// gives the same pictures. With more than one, triangles wait and are
-// drawn at the next swap, clear, grSstIdle, state change or grPicture.
+// the default, SKYVEX_THREADS, else the settings file's threads, else the
+// machine's count. Every count gives the same pictures. With more than
+// one, triangles wait and are drawn at the next swap, clear, grSstIdle,
+// state change or grPicture.
 constexpr int kGrMaxThreads = 64;
 void grSetThreads(int threads);
 int grThreads(void);
@@ -151,5 +153,6 @@ int grThreads(void);
 // The size of the picture the next grSstWinOpen draws (the program's
 // screen stays 640 x 480; the picture is scaled from it): 0 x 0 for the
 // display's own size with the screen's aspect kept. Without this call,
-// SKYVEX_RESOLUTION decides (native, 640x480 or WxH), else 640 x 480.
+// SKYVEX_RESOLUTION decides (native, 640x480 or WxH), else the settings
+// file's resolution, else 640 x 480.
 void grSetResolution(int width, int height);

@@ -12,6 +12,7 @@ for tool in Xvfb xdotool strace; do
   command -v $tool >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 W=$(mktemp -d)
+export XDG_CONFIG_HOME="$W/config"  # not the developer's settings file
 # -noreset: the server would start afresh, refusing clients meanwhile,
 # each time its last client leaves.
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$W/display" >/dev/null 2>&1 &

@@ -16,3 +16,10 @@ trace_at() {  # trace_at FILE FRAME FIELD
 }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+# The settings file the programs read: a folder of the test's own, never
+# the developer's. settings_file writes it from standard input.
+export XDG_CONFIG_HOME="$WORK/config"
+settings_file() {
+  mkdir -p "$XDG_CONFIG_HOME/skyvex"
+  cat >"$XDG_CONFIG_HOME/skyvex/skyvex.conf"
+}

@@ -85,6 +85,15 @@ expect_geom "Alt+Enter without a window manager fills the screen" "$display" "0 
 alt_enter
 expect_geom "a second Alt+Enter gives the old place back" "$display" "$dx $dy 640 480"
 quit "no window manager"
+# With fullscreen = yes in the settings file the display opens filling the
+# screen, and Alt+Enter gives it its usual place.
+echo "fullscreen = yes" | settings_file
+start
+expect_geom "fullscreen = yes without a window manager: the display fills the screen" "$display" "0 0 1280 1024"
+alt_enter
+expect_geom "and Alt+Enter gives it its usual place" "$display" "$dx $dy 640 480"
+quit "fullscreen = yes"
+rm "$XDG_CONFIG_HOME/skyvex/skyvex.conf"
 
 # 2. Under openbox: the frames side by side too; a resized display shows
 # the picture letterboxed; Alt+Enter fullscreen and back to the old size.
@@ -140,6 +149,13 @@ done
 alt_enter
 expect_geom "a second Alt+Enter under openbox restores the size" "$display" "$dx $dy 1000 500"
 quit "openbox"
+echo "fullscreen = yes" | settings_file
+start
+expect_geom "fullscreen = yes under openbox: the display fills the screen" "$display" "0 0 1280 1024"
+alt_enter
+expect_size "and Alt+Enter gives it its usual size" "$display" "640 480"
+quit "fullscreen = yes under openbox"
+rm "$XDG_CONFIG_HOME/skyvex/skyvex.conf"
 
 # 3. A window manager that has gone (killed) leaves its check property on
 # the root window, naming a window that no longer exists: Alt+Enter still

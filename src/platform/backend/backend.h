@@ -44,8 +44,9 @@ void consoleText(int x, int y, const char *text, int len);
 void pumpEvents();
 bool pollEvent(Event *e);
 
-// The display window that shows the rasteriser's picture.
-bool displayOpen(int width, int height);
+// The display window that shows the rasteriser's picture; fullscreen:
+// it opens at full screen, as Alt+Enter puts it.
+bool displayOpen(int width, int height, bool fullscreen);
 // The size in pixels of the screen the display window opens on; false when
 // not known.
 bool displayNativeSize(int *width, int *height);

@@ -21,6 +21,7 @@ static std::vector<BoxCall> g_boxes;
 static int g_frame = 0;  // frames begun: 0 during start-up, F during frame F
 static int g_presents = 0;
 static bool g_displayOpen = false, g_displayShown = false;
+static bool g_fullscreen = false, g_lastVsync = false;
 static bool g_consoleAlive = false;
 static const auto g_start = std::chrono::steady_clock::now();
 static bool g_focused = true, g_mouseHeld = false;
@@ -30,6 +31,8 @@ int frame() { return g_frame; }
 int presents() { return g_presents; }
 bool displayShown() { return g_displayShown; }
 bool displayIsOpen() { return g_displayOpen; }
+bool displayFullscreen() { return g_fullscreen; }
+bool lastPresentVsync() { return g_lastVsync; }
 void pushEvent(const bk::Event &e) { g_events.push_back(e); }
 std::vector<TextCall> &textCalls() { return g_text; }
 std::vector<ScrollCall> &scrollCalls() { return g_scrolls; }
@@ -118,16 +121,18 @@ bool pollEvent(Event *e) {
   return true;
 }
 
-bool displayOpen(int, int) {
+bool displayOpen(int, int, bool fullscreen) {
   g_displayOpen = g_displayShown = true;
+  g_fullscreen = fullscreen;
   return true;
 }
 
 bool displayNativeSize(int *, int *) { return false; }  // no screen: the default size
 
 // Frame F's swap is the F-th present and shows what frame F - 1 drew.
-void displayPresent(const uint32_t *pixels, int width, int height, bool) {
+void displayPresent(const uint32_t *pixels, int width, int height, bool vsync) {
   g_presents++;
+  g_lastVsync = vsync;
   capture(g_presents - 1, pixels, width, height);
 }
 

@@ -68,6 +68,10 @@ int frame();
 int presents();
 bool displayShown();
 bool displayIsOpen();
+// Whether the display was opened at full screen, and whether the last
+// present asked to wait for the retrace.
+bool displayFullscreen();
+bool lastPresentVsync();
 
 // Whether the program has the focus (from the start, until an EV_FOCUS
 // says otherwise), and whether the mouse device holds the pointer.

@@ -129,7 +129,7 @@ bool displayNativeSize(int *width, int *height) {
   return true;
 }
 
-bool displayOpen(int width, int height) {
+bool displayOpen(int width, int height, bool fullscreen) {
   const int pictureWidth = width, pictureHeight = height;
   displayWindowSize(pictureWidth, pictureHeight, &width, &height);
   const PlaceRect place = displayPlace(width, height);
@@ -156,6 +156,7 @@ bool displayOpen(int width, int height) {
     return false;
   }
   g_displayShown = true;
+  if (fullscreen) sdl::toggleFullscreen();
   return true;
 }
 
