@@ -41,7 +41,7 @@ check "bad line 4: the line after it is used" 800x600 "$(size "$(last_capture "$
 # dyaw and dpitch between two dumps.
 turn() {  # turn SETTINGS: "DYAW DPITCH" of the mouse's turn
   printf "$1" | settings_file
-  "$RUN" --frames 30 --seed 7 --key 0:caps --key 1:y --mouse 20:3,5 --dump-every 1 |
+  "$RUN" --frames 30 --seed 7 --key 1:caps --key 2:y --mouse 20:3,5 --dump-every 1 |
     awk '$1 == "camera" {
       for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
       if (seen && (v["dyaw"] != yaw || v["dpitch"] != pitch))
