@@ -21,7 +21,6 @@
 #include "3dmain.h"
 #include "backend/headless.h"
 #include "settings.h"
-#include "winstuff.h"
 
 namespace {
 
@@ -257,15 +256,13 @@ TEST(Settings, FilesThatAreNoSettingsFile) {
 // vsync from the file, and the environment wins over it.
 struct DeviceSettingsTest : ::testing::Test {
   void SetUp() override {
-    if (!mainhwnd) mainhwnd = StartWindow(nullptr, 1);
-    headless::config().echoConsole = false;
     VoodooRunning = 0;
     screenRes = GR_RESOLUTION_640x480;
   }
   void TearDown() override {
     grGlideShutdown();
     grSetThreads(0);
-    headless::config().echoConsole = true;
+    grSetResolution(-1, -1);
     VoodooRunning = 0;
   }
   void open() {
