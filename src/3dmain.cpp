@@ -247,10 +247,38 @@ static void ReleaseTarget(entity_t *t) {
 
 static bool ShipOrTank(const entity_t *e) { return e->movetype == 1 || e->movetype == 2; }
 
+// The user's own ship is the first ship of the list: the world starts with
+// it at the head, and ships are never removed, only put back elsewhere.
+static bool PlayersShip(const entity_t *e) {
+  for (const entity_t *s = Head; s; s = s->next)
+    if (s->movetype == 1) return s == e;
+  return false;
+}
+
+// An entity as the console names it: "your ship", "the tank", ...
+static const char *Described(const entity_t *e) {
+  if (!e) return "nothing";
+  switch (e->movetype) {
+    case 1: return PlayersShip(e) ? "your ship" : "the enemy ship";
+    case 2: return "the tank";
+    case 3: return "the laser shot";
+    case 4: return e->light ? "the explosion light" : "the wreck";
+    default: return "the object";
+  }
+}
+
+// One console line saying whom the camera follows now.
+static void PrintTarget(const char *how) {
+  std::snprintf(MyS, sizeof MyS, "Camera %s %s", how, Described(Camera.next));
+  Print(MyS);
+}
+
 void CameraTargetKeys(void) {
+  bool automatic = false;
   if (GameTime > SwitchCam) {
     keys['N'] = 1;
     SwitchCam = GameTime + 120.0;
+    automatic = true;
   }
   if (keys['N']) {
     keys['N'] = 0;
@@ -260,12 +288,17 @@ void CameraTargetKeys(void) {
     Camera.next = t ? t->next : nullptr;
     if (t && !ShipOrTank(t) && Camera.next && !ShipOrTank(Camera.next)) Camera.next = Head;
     if (!Camera.next) Camera.next = Head;
+    PrintTarget(automatic ? "moves on by itself to" : "follows");
   }
   if (keys['Y']) {
     keys['Y'] = 0;
     if (entity_t *t = Camera.next) {
       t->flag = -1;
       t->useinput = 1;
+      std::snprintf(MyS, sizeof MyS, "Piloting %s", Described(t));
+      Print(MyS);
+    } else {
+      Print("Nothing to pilot");
     }
     Camera.iyaw = 0;
     Camera.ipitch = 0;
@@ -276,10 +309,12 @@ void CameraTargetKeys(void) {
     ReleaseTarget(t);
     Camera.next = t ? t->prev : nullptr;
     if (!Camera.next) Camera.next = Tail;
+    PrintTarget("follows");
   }
   if (keys['V']) {
     keys['V'] = 0;
     Camera.flag = Camera.flag == 3 ? 2 : 3;
+    Print(Camera.flag == 3 ? "Cockpit view" : "Chase view");
   }
 }
 
@@ -316,19 +351,23 @@ void OptionKeys(void) {
   if (keys['O']) {
     keys['O'] = 0;
     grSstControl(GR_CONTROL_DEACTIVATE);
+    Print("Display hidden (U shows it)");
   }
   if (keys['J']) {
     keys['J'] = 0;
     JoyActive = JoyActive == 0 ? 1 : 0;
     JoyCapsRead = false;  // another device may have been plugged in meanwhile
+    Print(JoyActive ? "Joystick on" : "Joystick off");
   }
   if (keys['P']) {
     keys['P'] = 0;
     paused = 1 - paused;
+    Print(paused ? "Paused" : "Resumed");
   }
   if (keys['U']) {
     keys['U'] = 0;
     grSstControl(GR_CONTROL_ACTIVATE);
+    Print("Display shown");
   }
 }
 

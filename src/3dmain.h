@@ -47,7 +47,7 @@ void PopulateWorld(void);
 // Steps of one frame, in the order the loop runs them.
 void FrameTimeStep(void);       // dt, dt2, GameTime, statistics roll-over
 void StatsReports(void);        // the I and H reports while those keys are down
-void CameraTargetKeys(void);    // automatic switch, then N, Y, B, V
+void CameraTargetKeys(void);    // automatic switch, then N, Y, B, V, each with a console line
 void MovePass(void);
 void RenderPass(void);
-void OptionKeys(void);          // O, J, P, U
+void OptionKeys(void);          // O, J, P, U, each with a console line

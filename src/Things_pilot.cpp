@@ -1,13 +1,28 @@
 // Pilot controls: the user's keyboard and joystick steering the entity
-// whose useinput is set, and the view distance keys. Each frame starts
+// whose useinput is set, its fire buttons and keys, and the view distance
+// keys. Each frame starts
 // from rest: the speeds and turn rates set here are this frame's only,
 // except the sideways speed and a flying craft's climb, which keys add to.
 #include <cstdint>
 
 #include "3dmain.h"
 #include "myJoy.h"
+#include "settings.h"
 #include "Things.h"
 #include "winstuff.h"
+
+// The joystick's two fire buttons, as bits of its button word.
+static const uint32_t kButton1 = 1, kButton2 = 2;
+
+// The keys that fire as the buttons do, unless the settings file turns
+// them off: Space as button 1, Enter as button 2.
+static uint32_t FireKeys(void) {
+  if (!settings().keyboardFire) return 0;
+  uint32_t buttons = 0;
+  if (keys[VK_SPACE]) buttons |= kButton1;
+  if (keys[VK_RETURN]) buttons |= kButton2;
+  return buttons;
+}
 
 // A joystick axis's distance from a reference, as a signed number.
 static float AxisDelta(uint32_t a, uint32_t b) { return float(int32_t(a - b)); }
@@ -58,6 +73,7 @@ void PilotControls(entity_t *e) {
   if (keys['F']) SetAttitude(e, 0, 8192, 8192);
   if (keys['W']) SetAttitude(e, 0, 4096, 4096);
 
+  uint32_t buttons = 0;
   if (JoyActive) {
     // A failed read switches the joystick off; this frame still uses the
     // record as it stands. A device first read now (none at start, or J
@@ -69,14 +85,16 @@ void PilotControls(entity_t *e) {
     e->dpitch -= AxisDelta(JoyStats.dwYpos, uint32_t(JoyBias.Y)) / 16;
     e->dyaw += AxisDelta(JoyStats.dwXpos, uint32_t(JoyBias.X)) / 8;
     e->dz += AxisDelta(JoyCaps.wZmax, JoyStats.dwZpos) / 16;
-    // Button 1 fires single shots, button 2 twin shots; the rate limit is
-    // read again between them, so with both down only the single shot goes.
-    if ((JoyStats.dwButtons & 1) && e->MyShootTime < GameTime) FireSingle(e, e->dz, 0.1);
-    if ((JoyStats.dwButtons & 2) && e->MyShootTime < GameTime) {
-      const float first[3] = {e->x - 2, e->y, e->z - 2};
-      const float second[3] = {e->x + 2, e->y, e->z + 2};
-      FireTwin(e, first, second, e->yaw, e->pitch);
-    }
+    buttons = JoyStats.dwButtons;
+  }
+  buttons |= FireKeys();
+  // Button 1 fires single shots, button 2 twin shots; the rate limit is
+  // read again between them, so with both down only the single shot goes.
+  if ((buttons & kButton1) && e->MyShootTime < GameTime) FireSingle(e, e->dz, 0.1);
+  if ((buttons & kButton2) && e->MyShootTime < GameTime) {
+    const float first[3] = {e->x - 2, e->y, e->z - 2};
+    const float second[3] = {e->x + 2, e->y, e->z + 2};
+    FireTwin(e, first, second, e->yaw, e->pitch);
   }
 
   if (keys[VK_UP])

@@ -23,6 +23,26 @@ check "V toggles from 0 to 3" 3 "$(trace_at "$T" 13 view)"
 check "display hidden after O" 0 "$(trace_at "$T" 4 shown)"
 check "display shown after U" 1 "$(trace_at "$T" 7 shown)"
 
+# Each of N, Y, B, V, J, P, O and U writes one line on the console (the
+# runner's standard output) saying what it did.
+"$RUN" --frames 30 --seed 7 --no-joystick --key 1:caps --key 3:n --key 5:n --key 7:y --key 9:b \
+  --key 11:v --key 13:v --key 15:j --key 17:j --key 19:p --key 21:p --key 23:o --key 25:u >"$WORK/out"
+check "a console line for each key" "Camera follows the enemy ship
+Camera follows the tank
+Piloting the tank
+Camera follows the enemy ship
+Cockpit view
+Chase view
+Joystick on
+Joystick off
+Paused
+Resumed
+Display hidden (U shows it)
+Display shown" "$(tail -12 "$WORK/out")"
+"$RUN" --frames 10 --seed 7 --key 1:caps --key 2:y --key 4:b >"$WORK/out"
+check "Y on the first ship, then B to the end of the list" "Piloting your ship
+Camera follows the tank" "$(tail -2 "$WORK/out")"
+
 # Quitting, with code 0: Q and F2 end the frame they are pressed in after
 # its passes, and so does any key before Caps Lock; closing the window
 # ends the program with the frame's messages, so the frame before is the
@@ -42,11 +62,12 @@ check "no board: closing after 5 iterations" "0:5" "$rc:$(tail -1 "$T" | sed 's/
 grep -q "^main: grSstQueryHardware failed!$" "$T" || fail "no board: the standard-error line"
 
 # The automatic switch: first after 60 s of game time, then every 120 s.
-"$RUN" --frames 200 --step-ms 1000 --trace 2>"$T" >/dev/null
+"$RUN" --frames 200 --step-ms 1000 --trace 2>"$T" >"$WORK/out"
 # (the trace of frame F shows the state after F frames of 1 s each)
 check "no switch at exactly 60 s" 60.000 "$(trace_at "$T" 60 SwitchCam)"
 check "first switch once past 60 s" 181.000 "$(trace_at "$T" 61 SwitchCam)"
 check "none at exactly 181 s" 181.000 "$(trace_at "$T" 181 SwitchCam)"
 check "the next one past 181 s" 302.000 "$(trace_at "$T" 182 SwitchCam)"
+check "each switch says so on the console" 2 "$(grep -c '^Camera moves on by itself to ' "$WORK/out")"
 
 finish

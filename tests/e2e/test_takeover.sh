@@ -41,24 +41,40 @@ check "N: control handed back" "0 5 4" \
 # (forward speed 512). Its shots
 # since the take-over at 0.032 s are those owned by entity 1 that end no
 # earlier than a shot fired then: single shots live 3 s, twin shots 4 s.
-shots() {  # shots BUTTONS: "DZ THINKTIME" of each shot the ship fired after Y
-  "$RUN" --frames 100 --seed 7 --joy 0:32767,32767,65535,$1 --key 1:caps --key 2:y \
-    --hold 2-100:a --dump 100 |
+shots() {  # shots RUNNER-OPTIONS...: "DZ THINKTIME" of each shot the ship fired after Y
+  "$RUN" --frames 100 --seed 7 --key 1:caps --key 2:y --hold 2-100:a --dump 100 "$@" |
     awk '$1 == "end" { exit } $1 == "entity" && /movetype=3 / && / owner=1 / {
       for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
       if (v["thinktime"] >= (v["dz"] == 500 ? 4 : 3) + 0.032) print v["dz"], v["thinktime"] }'
 }
 spacings() { awk 'NR > 1 { d = sprintf("%.3f", $2 - t); s[d] = 1 } { t = $2 } END { for (d in s) print d }'; }
-s1=$(shots 1)
+stick() { echo "--joy 0:32767,32767,65535,$1"; }
+s1=$(shots $(stick 1))
 check "button 1: single shots at dz + 600" 1112.000 "$(echo "$s1" | cut -d' ' -f1 | sort -u)"
 # At 16 ms a frame the rate limit of 0.1 s lets every seventh frame fire.
 check "button 1: one shot every 0.112 s" 0.112 "$(echo "$s1" | spacings)"
 [ "$(echo "$s1" | grep -c .)" -ge 8 ] || fail "button 1 fires all along: $(echo "$s1" | grep -c .) shots"
-s3=$(shots 3)
+s3=$(shots $(stick 3))
 check "both buttons: the same single shots, no twin shot" "$s1" "$s3"
-s2=$(shots 2)
+s2=$(shots $(stick 2))
 check "button 2: twin shots, a pair a second" "4 500.000 1.008" \
   "$(echo "$s2" | grep -c .) $(echo "$s2" | cut -d' ' -f1 | sort -u) $(echo "$s2" | sort -u | spacings)"
+
+# Space and Enter fire as buttons 1 and 2, with no joystick at all: the
+# same shots at the same times; held together, or with a button, the
+# single shots alone. The settings file's keyboard_fire = no turns them off.
+check "Space held: button 1's single shots at its rate" "$s1" "$(shots --hold 2-100:space)"
+check "Enter held: button 2's twin shots" "$s2" "$(shots --hold 2-100:enter)"
+check "Space and Enter held: the single shots alone" "$s1" "$(shots --hold 2-100:space --hold 2-100:enter)"
+check "Enter and button 1: the single shots alone" "$s1" "$(shots $(stick 1) --hold 2-100:enter)"
+echo "keyboard_fire = no" | settings_file
+check "keyboard_fire = no: Space and Enter fire nothing" "" "$(shots --hold 2-100:space --hold 2-100:enter)"
+check "keyboard_fire = no: button 1 still fires" "$s1" "$(shots $(stick 1))"
+rm "$XDG_CONFIG_HOME/skyvex/skyvex.conf"
+# Before Caps Lock Space quits, as every key does.
+"$RUN" --frames 50 --seed 7 --key 3:space --trace 2>"$WORK/trace" >/dev/null
+check "Space before Caps Lock ends the run after that frame" 3 \
+  "$(tail -1 "$WORK/trace" | tr ' ' '\n' | sed -n 's/^frame=//p')"
 
 # The joystick switch (joy= in the trace of frame F is JoyActive after F
 # frames). The tank is taken over at frame 4, so its controls read the
