@@ -433,9 +433,9 @@ static FILE *OpenModel(const char *name, long *size) {
 }
 
 // A model found nowhere leaves its entity without a shape. The console
-// says which folders were searched, once for each name (ignoring case, as
-// the lookup does), so that a broken installation shows without a line for
-// every shot fired.
+// and standard error say which folders were searched, once for each name
+// (ignoring case, as the lookup does), so that a broken installation shows
+// without a line for every shot fired.
 static void SayModelMissing(const char *name) {
   static std::set<std::string> said;
   std::string key = name;
@@ -444,6 +444,8 @@ static void SayModelMissing(const char *name) {
   std::string line = std::string("No model file ") + name + " in";
   for (const std::string &folder : ModelFolders()) line += " " + (folder.empty() ? std::string("./") : folder);
   Print(line.c_str());
+  // The console cuts a long line at its edge and may not be seen at all.
+  std::fprintf(stderr, "skyvex: %s\n", line.c_str());
 }
 
 void entity_t::LoadLWO(const char *mlwo) {

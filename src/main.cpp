@@ -8,9 +8,11 @@
 #include "data_folders.h"
 
 int main(int argc, char **argv) {
-  // The installed program is started from any folder: after the working
-  // directory and ../system/, the models are looked for where make install
-  // put them.
+  // After the working directory and ../system/: the models beside the
+  // program's own folder (build/skyvex started from anywhere finds the
+  // source tree's), then where make install put them.
+  const std::string beside = modelFolderBeside(programFolder());
+  if (!beside.empty()) ModelFolders().push_back(beside);
   for (const std::string &folder : installedModelFolders(SKYVEX_DATA_DIR, std::getenv("XDG_DATA_DIRS")))
     ModelFolders().push_back(folder);
   std::string line;

@@ -16,6 +16,7 @@
 
 #include "3dmain.h"
 #include "backend/headless.h"
+#include "data_folders.h"
 #include "resolution.h"
 #include "runner_args.h"
 #include "winstuff.h"
@@ -335,5 +336,9 @@ int main(int argc, char **argv) {
   // frame count) the latest swap's frame has run whole; a quit that came
   // with the frame's messages leaves the frame before it the last.
   cfg.onDisplayClose = [=]() { report(headless::presents()); };
+  // build/skyvex-run started from the source tree's root (or anywhere)
+  // finds the models in the system/ folder beside its build folder.
+  const std::string beside = modelFolderBeside(programFolder());
+  if (!beside.empty()) ModelFolders().push_back(beside);
   return WinMain(nullptr, nullptr, line.c_str(), SW_SHOWNORMAL);
 }

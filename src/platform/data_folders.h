@@ -1,8 +1,18 @@
-// Where the installed program finds its data: the folders `make install`
-// fills, and those the desktop names in XDG_DATA_DIRS.
+// Where the program finds its data: beside the program itself (a build
+// folder inside the source tree), the folders `make install` fills, and
+// those the desktop names in XDG_DATA_DIRS.
 #pragma once
 #include <string>
 #include <vector>
+
+// The folder of the running program, ending in '/'; empty when the system
+// cannot tell.
+std::string programFolder();
+
+// The model folder beside the program's folder: `system/` in the parent of
+// programFolder (a program built into build/ finds the source tree's
+// models). Empty when programFolder is.
+std::string modelFolderBeside(const std::string &programFolder);
 
 // The model folders after the loader's own two: dataDir (this build's
 // installed data folder), then skyvex/system/ below each absolute entry of

@@ -35,6 +35,24 @@ TEST(InstalledModelFolders, DataFolderThenEachXdgDataDir) {
     EXPECT_EQ(installedModelFolders(c.dataDir, c.xdg), c.want) << c.dataDir << " / " << (c.xdg ? c.xdg : "(unset)");
 }
 
+TEST(ModelFolderBeside, TheSystemFolderInTheProgramFoldersParent) {
+  const struct {
+    const char *program, *want;
+  } cases[] = {
+      {"/src/skyvex/build/", "/src/skyvex/system/"},
+      {"/src/skyvex/build//", "/src/skyvex/system/"},
+      {"/usr/bin/", "/usr/system/"},
+      {"/", "/system/"},
+      {"", ""},
+  };
+  for (const auto &c : cases) EXPECT_EQ(modelFolderBeside(c.program), c.want) << c.program;
+  // This test program's own folder.
+  const std::string self = programFolder();
+  ASSERT_FALSE(self.empty());
+  EXPECT_EQ(self.back(), '/');
+  EXPECT_TRUE(fs::is_regular_file(self + "skyvex_tests")) << self;
+}
+
 struct InstalledLookup : ::testing::Test {
   fs::path root;
   std::string oldCwd;
@@ -79,13 +97,17 @@ TEST_F(InstalledLookup, TheFirstFolderHoldingTheModelWins) {
 }
 
 TEST_F(InstalledLookup, AModelFoundNowhereIsReportedOnceWithEveryFolder) {
+  testing::internal::CaptureStderr();
   entity_t a("nowhere.lwo"), b("NOWHERE.lwo"), c("nowhere.lwo");
+  const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(a.NumVerts + b.NumVerts + c.NumVerts, 0);
   const std::string r = root.string();
+  const std::string line = "No model file nowhere.lwo in ./ ../system/ " + r + "/share/skyvex/system/ " + r +
+                           "/xdg/skyvex/system/";
   std::vector<std::string> lines;
   for (const auto &t : headless::textCalls()) lines.push_back(t.text);
-  EXPECT_EQ(lines, (std::vector<std::string>{"No model file nowhere.lwo in ./ ../system/ " + r +
-                                              "/share/skyvex/system/ " + r + "/xdg/skyvex/system/"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{line}));
+  EXPECT_EQ(err, "skyvex: " + line + "\n") << "the same line, once, on standard error";
 }
 
 }  // namespace
