@@ -1,13 +1,66 @@
-// Linux entry: rebuilds the command line from the arguments (words joined
-// by single spaces) and hands it to WinMain, which never returns.
+// Linux entry: answers --help and --version, then rebuilds the command
+// line from the arguments (words joined by single spaces) and hands it to
+// WinMain, which never returns.
+#include <strings.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "3dmain.h"
 #include "Things.h"
 #include "data_folders.h"
 
+namespace {
+
+const char kUsage[] =
+    "usage: skyvex [/p | /c]\n"
+    "\n"
+    "Ships and tanks hunting each other over a fractal landscape. Two windows open:\n"
+    "the console (\"Skyvex\", start-up messages and reports) and the display\n"
+    "(\"Skyvex display\", the picture). Closing either ends the program.\n"
+    "\n"
+    "Press Caps Lock first: until you do, any other key ends the program.\n"
+    "\n"
+    "  Q, F2      quit                        N / B    next / previous object\n"
+    "  Y          take over the one followed  V        chase / cockpit view\n"
+    "  P          pause                       I, H     statistics, patch map (held)\n"
+    "  O / U      hide / show the display     J        joystick on / off\n"
+    "  Alt+Enter  display fullscreen          Alt+S    save the picture as a PNG\n"
+    "Flying or driving what you took over: A / Z forward / back, the arrows nose\n"
+    "and heading, Home / End climb / sink, X / C sideways, Insert / Delete roll.\n"
+    "\n"
+    "Environment: DISPLAY, WAYLAND_DISPLAY, SDL_VIDEODRIVER (the display to open),\n"
+    "SKYVEX_RESOLUTION (640x480, native or WxH), SKYVEX_THREADS, SKYVEX_FONT,\n"
+    "XDG_PICTURES_DIR (screenshots), XDG_DATA_DIRS (models).\n"
+    "\n"
+    "/p and /c end it at once with status 1; every other argument is ignored.\n"
+    "More in the manual page: man 6 skyvex\n";
+
+// A desktop program answers these without opening a window. The
+// screen-saver switches keep their meaning wherever they stand, so with
+// one of them on the line WinMain decides.
+bool answeredAsked(int argc, char **argv) {
+  for (int i = 1; i < argc; i++)
+    if (strcasecmp(argv[i], "/p") == 0 || strcasecmp(argv[i], "/c") == 0) return false;
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return true;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::puts("skyvex " SKYVEX_VERSION);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char **argv) {
+  if (answeredAsked(argc, argv)) return 0;
   // After the working directory and ../system/: the models beside the
   // program's own folder (build/skyvex started from anywhere finds the
   // source tree's), then where make install put them.

@@ -231,40 +231,46 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
   };
 }
 
-static void printHelp(const std::vector<Option> &opts) {
-  std::puts("usage: skyvex-run [options]");
+static void printHelp(const std::vector<Option> &opts, FILE *to) {
+  std::fputs("usage: skyvex-run [options]\n", to);
   for (const Option &o : opts) {
     std::string left = std::string(o.name) + (*o.value ? " " : "") + o.value;
     std::string help = o.help;
     if (left.size() >= 24) {  // a long form gets a line of its own
-      std::printf("  %s\n", left.c_str());
+      std::fprintf(to, "  %s\n", left.c_str());
       left.clear();
     }
     size_t start = 0;
     while (true) {
       size_t nl = help.find('\n', start);
-      std::printf("  %-24s%s\n", start == 0 ? left.c_str() : "",
+      std::fprintf(to, "  %-24s%s\n", start == 0 ? left.c_str() : "",
                   help.substr(start, nl == std::string::npos ? nl : nl - start).c_str());
       if (nl == std::string::npos) break;
       start = nl + 1;
     }
   }
-  std::puts("  --help                  this text\n"
+  std::fputs("  --help                  this text\n"
             "Frames count from 1: frame F is the F-th run of the loop, an input at F arrives\n"
             "before frame F's messages, --dump F and the trace line frame=F show the state\n"
             "after frame F, and frame 0 is start-up. Frame numbers go up to 2147483647.\n"
             "key names: letters, digits, caps, shift, ctrl, home, end, insert, delete, up, down, left,\n"
-            "right, comma, period, slash, space, enter, escape, f1..f12");
+            "right, comma, period, slash, space, enter, escape, f1..f12\n", to);
 }
 
 int main(int argc, char **argv) {
   headless::Config &cfg = headless::config();
   RunnerState st;
   std::vector<Option> opts = options(cfg, st);
+  // Without options it would run the world for ever in silence: most
+  // likely the options were forgotten.
+  if (argc < 2) {
+    printHelp(opts, stderr);
+    return 2;
+  }
   for (int i = 1; i < argc; i++) {
     std::string name = argv[i];
     if (name == "--help") {
-      printHelp(opts);
+      printHelp(opts, stdout);
       return 0;
     }
     const Option *found = nullptr;

@@ -11,6 +11,7 @@
 #include "backend.h"
 #include "keycodes.h"
 #include "sdl_internal.h"
+#include "sdl_x11.h"
 #include "wayland_seat.h"
 
 namespace {
@@ -18,16 +19,44 @@ namespace {
 const auto g_start = std::chrono::steady_clock::now();
 
 // SDL before 2.30 crashes in SDL_Init under a Wayland compositor that
-// offers no seat (no keyboard, no pointer): such a compositor is left out.
-bool waylandWithoutSeat() {
+// offers no seat (no keyboard, no pointer).
+bool sdlNeedsSeat() {
   SDL_version v;
   SDL_GetVersion(&v);
-  if (SDL_VERSIONNUM(v.major, v.minor, v.patch) >= SDL_VERSIONNUM(2, 30, 0)) return false;
-  if (waylandSeat() != WaylandSeat::None) return false;
-  std::fprintf(stderr, "skyvex: the Wayland compositor offers no keyboard or pointer, which SDL %d.%d.%d "
-               "cannot start without; %s\n", v.major, v.minor, v.patch,
-               SDL_getenv("DISPLAY") ? "using X11" : "set DISPLAY to use X11");
-  return true;
+  return SDL_VERSIONNUM(v.major, v.minor, v.patch) < SDL_VERSIONNUM(2, 30, 0);
+}
+
+// The video drivers to ask SDL for: only those the environment names and
+// that answer, so that a missing one fails at once and in our words. What
+// is wrong with each display that does not answer goes into *why.
+std::string reachableDrivers(std::string *why) {
+  std::string drivers, seatless;
+  auto fault = [why](const std::string &text) { *why += (why->empty() ? "" : "; ") + text; };
+  if (const char *wayland = SDL_getenv("WAYLAND_DISPLAY")) {
+    std::string cause;
+    const WaylandSeat seat = waylandSeat(&cause);
+    if (seat == WaylandSeat::Unreachable) {
+      fault(std::string("cannot reach the Wayland display ") + wayland + " (" + cause + ")");
+    } else if (seat == WaylandSeat::None && sdlNeedsSeat()) {
+      SDL_version v;
+      SDL_GetVersion(&v);
+      char text[160];
+      std::snprintf(text, sizeof text, "the Wayland compositor offers no keyboard or pointer, which SDL %d.%d.%d "
+                    "cannot start without", v.major, v.minor, v.patch);
+      seatless = text;
+      fault(seatless);
+    } else {
+      drivers = "wayland";
+    }
+  }
+  if (const char *x = SDL_getenv("DISPLAY")) {
+    if (x11DisplayOpens())
+      drivers += drivers.empty() ? "x11" : ",x11";
+    else
+      fault(std::string("cannot open the X display ") + x);
+  }
+  if (!seatless.empty() && !drivers.empty()) std::fprintf(stderr, "skyvex: %s; using X11\n", seatless.c_str());
+  return drivers;
 }
 
 }  // namespace
@@ -54,17 +83,17 @@ PlaceRect usableBounds(int displayIndex) {
 namespace bk {
 
 bool init() {
-  // A desktop program: it needs an X or Wayland server. Ask only for the
-  // ones the environment names, so that a missing one fails at once.
+  // A desktop program: it needs an X or Wayland server.
   if (!SDL_getenv("SDL_VIDEODRIVER")) {
-    std::string drivers;
-    const bool seatless = SDL_getenv("WAYLAND_DISPLAY") && waylandWithoutSeat();
-    if (SDL_getenv("WAYLAND_DISPLAY") && !seatless) drivers = "wayland";
-    if (SDL_getenv("DISPLAY")) drivers += drivers.empty() ? "x11" : ",x11";
-    if (drivers.empty() && seatless) return false;  // it has said why
-    if (drivers.empty()) {
+    if (!SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("DISPLAY")) {
       std::fputs("skyvex: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set; "
                  "run it in an X or Wayland session\n", stderr);
+      return false;
+    }
+    std::string why;
+    const std::string drivers = reachableDrivers(&why);
+    if (drivers.empty()) {
+      std::fprintf(stderr, "skyvex: %s; run it in an X or Wayland session\n", why.c_str());
       return false;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());

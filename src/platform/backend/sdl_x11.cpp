@@ -53,3 +53,9 @@ bool sdlWindowManagerRunning(SDL_Window *window) {
   XSetErrorHandler(previous);
   return !g_xError && self == named;
 }
+
+bool x11DisplayOpens() {
+  Display *d = XOpenDisplay(nullptr);
+  if (d) XCloseDisplay(d);
+  return d != nullptr;
+}
