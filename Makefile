@@ -1,9 +1,11 @@
-# make run   : install what the program needs, build, start it from build/
+# make run   : install what the program needs, build it, start it from build/
 # make test  : the same, plus the test tools, then every test through ctest
 #              and the unit tests once more in a random order (SEED=N repeats one)
 # make bench : the benchmarks (not part of the tests)
 # make fuzz  : the model loader's fuzz target for FUZZ_RUNS executions
 # make install / uninstall : PREFIX (default /usr/local) and DESTDIR as usual
+# Each build folder is a preset of CMakePresets.json (normal, sanitizer,
+# bench, fuzz); BUILD, BUILD_SAN, ... put it elsewhere.
 BUILD ?= build
 BUILD_SAN ?= build-san
 BUILD_BENCH ?= build-bench
@@ -13,7 +15,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
 RUN_PKGS  = cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libpng-dev fonts-dejavu-core
-TEST_PKGS = $(RUN_PKGS) libgtest-dev xvfb xdotool x11-utils xauth imagemagick time python3 clang libclang-rt-14-dev
+TEST_PKGS = $(RUN_PKGS) libgtest-dev xvfb xdotool x11-utils xauth imagemagick time python3 clang libclang-rt-dev
 # The X test's cursor helper reads the pointer's image through XFixes.
 TEST_PKGS += libxfixes-dev
 # Title bars for the windows under Wayland; the manual page and launcher
@@ -26,18 +28,30 @@ BENCH_PKGS = $(RUN_PKGS) libbenchmark-dev libosmesa6-dev libgl-dev
 
 .PHONY: run test bench fuzz build build-fuzz install uninstall icons deps-run deps-test deps-bench clean
 
-run: deps-run build
+CONFIGURE = cmake --preset normal -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+
+run: deps-run
+	$(CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS) --target skyvex
 	cd $(BUILD) && ./skyvex
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	$(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The program is built for PREFIX: it looks for its models there.
-install: deps-run build
+# The program is built for PREFIX: it looks for its models there. Only
+# what is installed is compiled, never the tests.
+install: deps-run
+	$(CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS) --target skyvex
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
 
+# Removes what the last `make install` from $(BUILD) put on the system, as
+# listed in its install_manifest.txt.
 uninstall:
+	@[ -d "$(BUILD)" ] || { echo "make uninstall: there is no $(BUILD)/ here, and with it no list of what was" \
+	  "installed. Run it where you ran make install (with the same BUILD=), or run make install" \
+	  "again with the same PREFIX, then make uninstall." >&2; exit 1; }
 	DESTDIR="$(DESTDIR)" cmake --build $(BUILD) --target uninstall
 
 # The launcher's icon: the player's ship drawn by our rasteriser.
@@ -46,9 +60,11 @@ icons: build
 	  $(BUILD)/skyvex-lwo --picture data/icons/skyvex-$$n.png --size $$n system/mainship.lwo >/dev/null || exit 1; \
 	done
 
-test: deps-test build
-	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DSKYVEX_SANITIZE=ON \
-	  -DSKYVEX_REFERENCE_RUNNER=$(abspath $(BUILD))/skyvex-run
+# Warnings are errors here (and so in CI): the build stays warning-free.
+test: deps-test
+	$(CONFIGURE) -DSKYVEX_TESTS=ON -DSKYVEX_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake --preset sanitizer -B $(BUILD_SAN) -DSKYVEX_REFERENCE_RUNNER=$(abspath $(BUILD))/skyvex-run
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@# The unit tests once more, in a random order (SEED=N repeats one).
@@ -61,15 +77,14 @@ test: deps-test build
 
 # The loader's fuzz target: clang, libFuzzer, ASan and UBSan.
 build-fuzz:
-	cmake -S . -B $(BUILD_FUZZ) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DSKYVEX_FUZZ=ON -DSKYVEX_TESTS=OFF
+	cmake --preset fuzz -B $(BUILD_FUZZ)
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target lwo_fuzz
 
 fuzz: deps-test build-fuzz
 	./tools/fuzz-lwo $(BUILD_FUZZ) $(FUZZ_RUNS)
 
 bench: deps-bench
-	cmake -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release -DSKYVEX_BENCH=ON -DSKYVEX_TESTS=OFF
+	cmake --preset bench -B $(BUILD_BENCH)
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
 	cd $(BUILD_BENCH) && ./bench/skyvex_bench
 	cd $(BUILD_BENCH) && ./bench/skyvex_lwo_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

@@ -22,8 +22,12 @@ for i in $(seq 50); do [ -s "$W/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$W/display")"
 unset MAKEFLAGS MFLAGS MAKELEVEL DESTDIR WAYLAND_DISPLAY XDG_DATA_DIRS
 
-# A build of its own, without the tests: make keeps the cached options.
-cmake -S "$SRC" -B "$W/build" -DSKYVEX_TESTS=OFF >/dev/null || { echo "FAIL: configure"; exit 1; }
+# A build of its own, configured as on a machine without GoogleTest: the
+# configure works and says in one line that the tests are off. make keeps
+# the cached options.
+cmake -S "$SRC" -B "$W/build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$W/configure.log" 2>&1 ||
+  { cat "$W/configure.log"; echo "FAIL: configure without GoogleTest"; exit 1; }
+check "configure without GoogleTest: one line says the tests are off" 1 "$(grep -c 'Tests are off' "$W/configure.log")"
 install() {  # install PREFIX DESTDIR
   make -s -C "$SRC" install BUILD="$W/build" PREFIX="$1" DESTDIR="$2" JOBS=4 >"$W/install.log" 2>&1 ||
     { cat "$W/install.log"; echo "FAIL: make install PREFIX=$1 DESTDIR=$2"; exit 1; }
@@ -87,6 +91,19 @@ XDG_DATA_DIRS=/nonexistent run_from_root "$W/prefix/bin/skyvex"
 check_models_from "installed program from /: each model from its prefix" "$W/prefix/share/skyvex/system"
 uninstall ""
 check "files left after uninstall from the prefix" "" "$(files "$W/prefix")"
+
+# 3. With the tests configured, make install still compiles only what it
+# installs.
+cmake -S "$SRC" -B "$W/build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=OFF -DSKYVEX_TESTS=ON >"$W/configure.log" 2>&1 ||
+  { cat "$W/configure.log"; fail "configure with the tests"; }
+install "$W/prefix" ""
+check "make install with the tests on compiles no test" "" "$(find "$W/build/tests" -name '*.o' | head -3)"
+uninstall ""
+check "files left after the second uninstall" "" "$(files "$W/prefix")"
+
+# 4. make uninstall without a build folder stops and says what to do.
+make -s -C "$SRC" uninstall BUILD="$W/no-build" >"$W/uninstall.log" 2>&1 && fail "make uninstall without a build folder fails"
+grep -q 'run make install' "$W/uninstall.log" || fail "make uninstall without a build folder says what to do: $(cat "$W/uninstall.log")"
 
 [ "$fails" -eq 0 ] && { echo "all passed"; exit 0; }
 exit 1
