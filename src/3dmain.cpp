@@ -12,6 +12,7 @@
 #include "myJoy.h"
 #include "mymouse.h"
 #include "settings.h"
+#include "sound.h"
 #include "trigs.h"
 #include "winstuff.h"
 
@@ -372,6 +373,7 @@ void OptionKeys(void) {
 }
 
 [[noreturn]] static void ShutDown(void) {
+  SoundShutDown();
   grGlideShutdown();
   DITerm();
   entity_t *e = Head;
@@ -425,6 +427,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow)
     Camera.fov();
   }
   PopulateWorld();
+  SoundInit();
   dt = 0;
   dt2 = 0;
   startime = MsClock();
@@ -448,6 +451,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow)
     Camera.move();
     Camera.CameraRender();
     RenderPass();
+    SoundFrame();
     OptionKeys();
     if (keys[VK_F2] || keys['Q']) ShutDown();
     frameCount++;

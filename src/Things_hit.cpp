@@ -5,6 +5,7 @@
 #include <new>
 
 #include "3dmain.h"
+#include "sound.h"
 #include "Things.h"
 #include "winstuff.h"
 
@@ -79,6 +80,7 @@ void ShotHits(entity_t *shot, entity_t *victim, entity_t *wreck) {
 }
 
 void TankHit(entity_t *shot, entity_t *tank) {
+  SoundPlay(SOUND_TANK_HIT, tank->x, tank->y, tank->z);
   Light(tank, 150, 0, 8);
   entity_t *wreck = Piece(tank, false, "tank.lwo", 150, 0, 6);
   int spin = std::rand() % 16384;
@@ -87,6 +89,7 @@ void TankHit(entity_t *shot, entity_t *tank) {
 }
 
 void ShipHit(entity_t *shot, entity_t *ship) {
+  SoundPlay(SOUND_SHIP_HIT, ship->x, ship->y, ship->z);
   Light(ship, 0, 350, 8);
   entity_t *wreck = Wreck(ship, 0, 350, 6);
   if (!wreck) Print("Crap!");
@@ -94,6 +97,7 @@ void ShipHit(entity_t *shot, entity_t *ship) {
 }
 
 void Ram(entity_t *self, entity_t *other) {
+  SoundPlay(SOUND_RAM, (self->x + other->x) / 2, (self->y + other->y) / 2, (self->z + other->z) / 2);
   Light(self, 0, 350, 10);
   CameraToWreck(self, Wreck(self, 0, 350, 20));
   Light(other, 0, 350, 10);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "3dmain.h"
+#include "sound.h"
 #include "Things.h"
 #include "winstuff.h"
 
@@ -54,10 +55,14 @@ void AppendEntity(entity_t *e) {
 void FireSingle(entity_t *e, float forward, double interval) {
   e->MyShootTime = GameTime + interval;
   MakeShot(e, kSingle, e->x, e->y, e->z, forward + 600, e->yaw, e->pitch);
+  SoundPlay(SOUND_SINGLE_SHOT, e->x, e->y, e->z);
 }
 
 void FireTwin(entity_t *e, const float first[3], const float second[3], float yaw, float pitch) {
   MakeShot(e, kTwinLit, first[0], first[1], first[2], 500, yaw, pitch);
   MakeShot(e, kTwinDark, second[0], second[1], second[2], 500, yaw, pitch);
   e->MyShootTime = GameTime + 1.0;
+  // One double zap for the pair, from between the two.
+  SoundPlay(SOUND_TWIN_SHOT, (first[0] + second[0]) / 2, (first[1] + second[1]) / 2,
+            (first[2] + second[2]) / 2);
 }

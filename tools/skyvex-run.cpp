@@ -18,6 +18,7 @@
 #include "backend/headless.h"
 #include "data_folders.h"
 #include "resolution.h"
+#include "sound.h"
 #include "runner_args.h"
 #include "winstuff.h"
 #include "world_dump.h"
@@ -52,19 +53,29 @@ static int listIndex(const entity_t *e) { return ListPosition(e) - 1; }
 using runner_args::usage;
 
 // --timing: the real time of every loop iteration, from the top of one to
-// the top of the next (the last one ends at exit), reported at exit.
+// the top of the next (the last one ends at exit), and the part of it the
+// sound mixer took, reported at exit.
 namespace frame_timing {
 
 using Clock = std::chrono::steady_clock;
-std::vector<double> ms;
+std::vector<double> ms, soundMs;
 Clock::time_point last;
 bool started = false;
 
 void Tick() {
   Clock::time_point now = Clock::now();
-  if (started) ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+  if (started) {
+    ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+    soundMs.push_back(SoundLastFrameMs());
+  }
   last = now;
   started = true;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 void Report() {
@@ -73,10 +84,15 @@ void Report() {
   std::vector<double> v = ms;
   std::sort(v.begin(), v.end());
   size_t n = v.size();
-  double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  double median = Median(v);
   double p99 = v[size_t(std::ceil(0.99 * double(n))) - 1];
-  std::fprintf(stderr, "timing frames=%zu median_ms=%.4f p99_ms=%.4f fps=%.1f\n", n, median, p99,
-               1000.0 / median);
+  // The sound's share: its time over the frames' time, both summed.
+  double all = 0, sound = 0;
+  for (size_t i = 0; i < n; i++) all += ms[i], sound += soundMs[i];
+  std::fprintf(stderr,
+               "timing frames=%zu median_ms=%.4f p99_ms=%.4f fps=%.1f sound_median_ms=%.4f "
+               "sound_share=%.2f%%\n",
+               n, median, p99, 1000.0 / median, Median(soundMs), all > 0 ? 100 * sound / all : 0.0);
 }
 
 }  // namespace frame_timing
@@ -157,6 +173,12 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
          for (int i = 0; i < 5; i++) st.cam[i] = c[i];
          st.haveCamera = true;
        }},
+      {"--audio", "FILE",
+       "write the sound as a WAV file (16-bit stereo, 48 kHz), exactly as long as the\n"
+       "run's clock time",
+       [&](const std::string &v) {
+         if (!headless::recordSound(v)) usage("cannot write the sound file", v);
+       }},
       {"--no-board", "", "behave as if no rasteriser board were present",
        [&](const std::string &) { cfg.noBoard = true; }},
       {"--mouse", "F:DX,DY",
@@ -214,7 +236,8 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
        [&](const std::string &) { st.trace = true; }},
       {"--timing", "",
        "at exit, one line on standard error: the loop's real milliseconds per frame\n"
-       "(median, 99th percentile) and the frames per second of the median",
+       "(median, 99th percentile), the frames per second of the median, and the sound\n"
+       "mixer's milliseconds per frame (median) and share of the loop's time",
        [&](const std::string &) { st.timing = true; }},
       {"--threads", "N",
        "draw with N threads (1..64; default SKYVEX_THREADS, else the settings file's,\n"
@@ -290,6 +313,11 @@ int main(int argc, char **argv) {
       usage("--dump frame " + std::to_string(d) + " comes after the last frame",
             std::to_string(cfg.frames));
   const bool trace = st.trace, haveCamera = st.haveCamera, timing = st.timing;
+  // The sound file is finished last of all; one that could not be written
+  // whole fails the run.
+  std::atexit([] {
+    if (!headless::finishRecording()) std::_Exit(1);
+  });
   if (timing) std::atexit(frame_timing::Report);
   float cam[5];
   for (int i = 0; i < 5; i++) cam[i] = st.cam[i];

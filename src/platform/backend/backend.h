@@ -82,6 +82,18 @@ bool joyOpen();
 // The index-th connected device as it is now; false when there is none.
 bool joyDevice(int index, JoyDevice *d);
 
+// Sound output: 16-bit stereo frames (left, right interleaved) at
+// kAudioRate. Opens it; false when there is none, with the reason in why.
+constexpr int kAudioRate = 48000;
+bool audioOpen(char *why, int whySize);
+// The next `frames` frames, in the order they are to be heard.
+void audioWrite(const int16_t *samples, int frames);
+// A real-time device takes each frame's stretch in one piece of at most
+// this many frames (only the newest part of a longer stretch is worth
+// mixing); 0 for a recording, which keeps every frame in pieces of any size.
+int audioLatest();
+void audioClose();
+
 void messageBox(const char *caption, const char *text, unsigned style);
 uint32_t clockMs();
 // The seed to use instead of the clock, if one was given.

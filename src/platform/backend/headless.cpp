@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "png_write.h"
+#include "wav_write.h"
 
 namespace headless {
 
@@ -25,6 +26,9 @@ static bool g_fullscreen = false, g_lastVsync = false;
 static bool g_consoleAlive = false;
 static const auto g_start = std::chrono::steady_clock::now();
 static bool g_focused = true, g_mouseHeld = false;
+static WavFile g_recording;
+static uint64_t g_soundFramesOut = 0;
+static uint32_t g_recordingStartMs = 0;
 
 Config &config() { return g_config; }
 int frame() { return g_frame; }
@@ -49,6 +53,20 @@ static void capture(int frameNo, const uint32_t *pixels, int w, int h) {
   std::snprintf(name, sizeof name, "/frame-%06d.png", frameNo);
   if (!writePng(g_config.captureDir + name, pixels, w, h))
     std::fprintf(stderr, "skyvex-run: cannot write %s%s\n", g_config.captureDir.c_str(), name);
+}
+
+bool recordSound(const std::string &path) {
+  g_recordingStartMs = bk::clockMs();
+  return WavCreate(g_recording, path, bk::kAudioRate);
+}
+
+uint64_t soundFramesOut() { return g_soundFramesOut; }
+
+bool finishRecording() {
+  if (!g_recording.f) return true;
+  uint64_t due = uint64_t(bk::clockMs() - g_recordingStartMs) * (bk::kAudioRate / 1000);
+  if (g_recording.frames < due) WavAppendSilence(g_recording, due - g_recording.frames);
+  return WavFinish(g_recording);
 }
 
 }  // namespace headless
@@ -181,6 +199,16 @@ void messageBox(const char *caption, const char *text, unsigned style) {
   g_boxes.push_back({caption, text, style});
   std::fprintf(stderr, "[%s] %s\n", caption, text);
 }
+
+// The sound output is the recording, if there is one; every frame is kept.
+bool audioOpen(char *, int) { return true; }
+void audioWrite(const int16_t *samples, int frames) {
+  if (frames <= 0) return;
+  g_soundFramesOut += uint64_t(frames);
+  WavAppend(g_recording, samples, uint64_t(frames));
+}
+int audioLatest() { return 0; }
+void audioClose() {}
 
 uint32_t clockMs() {
   if (g_config.realTime)

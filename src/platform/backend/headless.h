@@ -1,6 +1,7 @@
 // Controls of the headless backend, for the runner and the tests: the
 // clock, scheduled input, captures, and what the windows received.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -77,6 +78,14 @@ bool lastPresentVsync();
 // says otherwise), and whether the mouse device holds the pointer.
 bool focused();
 bool mouseHeld();
+
+// Records the sound output into a WAV file from now on (false when it
+// cannot be created); finishRecording ends it, silent up to the clock's
+// time since recording began wherever nothing was played (sound off).
+bool recordSound(const std::string &path);
+bool finishRecording();
+// Stereo frames handed to the sound output so far, recorded or not.
+uint64_t soundFramesOut();
 
 // An event delivered with the next message drain.
 void pushEvent(const bk::Event &e);

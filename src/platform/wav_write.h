@@ -1,0 +1,22 @@
+// A WAV file of 16-bit stereo frames, written as they come; the sizes in
+// its header are filled in when it is finished.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+struct WavFile {
+  std::FILE *f = nullptr;
+  std::string path;
+  int rate = 0;
+  uint64_t frames = 0;    // frames written so far
+  bool full = false;      // the format's 4 GB limit was reached
+};
+
+// Creates the file with an empty header; false when it cannot be written.
+bool WavCreate(WavFile &w, const std::string &path, int rate);
+void WavAppend(WavFile &w, const int16_t *samples, uint64_t frames);
+void WavAppendSilence(WavFile &w, uint64_t frames);
+// Writes the sizes and closes it; false (with a line on standard error)
+// when the file could not be written whole.
+bool WavFinish(WavFile &w);

@@ -1,0 +1,100 @@
+// The game's side of sound: the settings, the sounds made at start-up, a
+// sound started where the game makes it, and once a frame the mix of the
+// time since the last frame, heard from the camera.
+#include "sound.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "3dmain.h"
+#include "sound_out.h"
+#include "winstuff.h"
+
+bool SoundEnabled = true;
+int SoundVolume = 100;
+
+namespace {
+
+// Frames mixed and handed to a recording at a time.
+constexpr int kMixBlock = 1024;
+// Full volume: a single loud sound close by peaks near 0.65, leaving room
+// for several at once before the mixer's soft limit bends them.
+constexpr float kMasterLevel = 0.7f;
+
+bool g_open = false;           // sounds made and the output open
+bool g_clockStarted = false;
+uint32_t g_mixedUntil = 0;     // frame clock (ms) up to which the mix has run
+double g_lastFrameMs = 0;
+
+bool IsCraft(const entity_t *e) { return e && (e->movetype == 1 || e->movetype == 2); }
+
+}  // namespace
+
+void SoundInit(void) {
+  g_open = false;
+  g_clockStarted = false;
+  MixReset();
+  if (!SoundEnabled) return;
+  char why[160] = "";
+  if (!SoundOutOpen(why, sizeof why)) {
+    std::snprintf(MyS, sizeof MyS, "No sound: %s", why);
+    Print(MyS);
+    return;
+  }
+  for (int k = 0; k < SOUND_KINDS; k++) MixSetSound(SoundKind(k), SynthesiseSound(SoundKind(k)));
+  g_open = true;
+}
+
+void SoundPlay(SoundKind kind, float x, float y, float z) {
+  if (!g_open || paused) return;
+  MixListener(Camx, Camy, Camz, Camera.yaw);
+  MixStart(kind, x, y, z);
+}
+
+void SoundFrame(void) {
+  if (!g_open) return;
+  const auto start = std::chrono::steady_clock::now();
+  if (!g_clockStarted) {
+    g_mixedUntil = startime;
+    g_clockStarted = true;
+  }
+  int64_t frames = int64_t(uint32_t(endtime - g_mixedUntil)) * kSoundFramesPerMs;
+  g_mixedUntil = endtime;
+
+  MixListener(Camx, Camy, Camz, Camera.yaw);
+  const entity_t *craft = Camera.next;
+  if (!paused && IsCraft(craft))
+    MixEngine(true, craft->x, craft->y, craft->z, craft->dz);
+  else
+    MixEngine(false, 0, 0, 0, 0);
+
+  // A real-time output takes the frame's stretch in one piece, and only
+  // its newest part when it is long; a recording takes everything.
+  const int latest = SoundOutLatest();
+  if (latest > 0 && frames > latest) {
+    MixSkip(frames - latest);
+    frames = latest;
+  }
+  const int piece = latest > 0 ? latest : kMixBlock;
+  const float volume = kMasterLevel * float(std::clamp(SoundVolume, 0, 100)) / 100.0f;
+  static std::vector<int16_t> samples;
+  while (frames > 0) {
+    int n = int(std::min<int64_t>(frames, piece));
+    samples.resize(2 * size_t(n));
+    MixRun(samples.data(), n, volume);
+    SoundOutWrite(samples.data(), n);
+    frames -= n;
+  }
+  g_lastFrameMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void SoundShutDown(void) {
+  if (!g_open) return;
+  SoundOutClose();
+  g_open = false;
+}
+
+double SoundLastFrameMs(void) { return g_lastFrameMs; }
