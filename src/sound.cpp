@@ -17,8 +17,8 @@ int SoundVolume = 100;
 
 namespace {
 
-// Frames mixed and handed to a recording at a time.
-constexpr int kMixBlock = 1024;
+// Frames mixed and handed over at a time.
+constexpr int kMixPiece = 1024;
 // Full volume: a single loud sound close by peaks near 0.65, leaving room
 // for several at once before the mixer's soft limit bends them.
 constexpr float kMasterLevel = 0.7f;
@@ -70,21 +70,15 @@ void SoundFrame(void) {
   else
     MixEngine(false, 0, 0, 0, 0);
 
-  // A real-time output takes the frame's stretch in one piece, and only
-  // its newest part when it is long; a recording takes everything.
-  const int latest = SoundOutLatest();
-  if (latest > 0 && frames > latest) {
-    MixSkip(frames - latest);
-    frames = latest;
-  }
-  const int piece = latest > 0 ? latest : kMixBlock;
+  const int64_t kept = SoundOutKept(frames);
+  MixSkip(frames - kept);
+  frames = kept;
   const float volume = kMasterLevel * float(std::clamp(SoundVolume, 0, 100)) / 100.0f;
-  static std::vector<int16_t> samples;
-  while (frames > 0) {
-    int n = int(std::min<int64_t>(frames, piece));
-    samples.resize(2 * size_t(n));
-    MixRun(samples.data(), n, volume);
-    SoundOutWrite(samples.data(), n);
+  static int16_t piece[2 * kMixPiece];
+  for (bool first = true; frames > 0; first = false) {
+    int n = int(std::min<int64_t>(frames, kMixPiece));
+    MixRun(piece, n, volume);
+    SoundOutWrite(piece, n, first);
     frames -= n;
   }
   g_lastFrameMs =

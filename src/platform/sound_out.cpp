@@ -3,6 +3,8 @@
 #include "backend/backend.h"
 
 bool SoundOutOpen(char *why, int whySize) { return bk::audioOpen(why, whySize); }
-void SoundOutWrite(const int16_t *samples, int frames) { bk::audioWrite(samples, frames); }
-int SoundOutLatest(void) { return bk::audioLatest(); }
+int64_t SoundOutKept(int64_t frames) { return bk::audioKept(frames); }
+void SoundOutWrite(const int16_t *samples, int frames, bool first) {
+  bk::audioWrite(samples, frames, first);
+}
 void SoundOutClose(void) { bk::audioClose(); }

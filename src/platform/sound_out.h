@@ -5,11 +5,11 @@
 
 // Opens it; false when there is none, with the reason in `why`.
 bool SoundOutOpen(char *why, int whySize);
-// The next `frames` stereo frames (left, right interleaved), in the order
-// they are to be heard.
-void SoundOutWrite(const int16_t *samples, int frames);
-// A real-time device takes each frame's stretch in one piece of at most
-// this many frames (only the newest part of a longer stretch is worth
-// mixing); 0 for a recording, which keeps every frame in pieces of any size.
-int SoundOutLatest(void);
+// Of a frame's stretch of `frames` frames, how many of the newest the
+// output keeps (the rest need not be mixed): a real-time device plays
+// only the end of a long one, a recording stops at its size limit.
+int64_t SoundOutKept(int64_t frames);
+// The kept frames of a stretch (left, right interleaved), in order and in
+// pieces; `first` marks a stretch's first piece.
+void SoundOutWrite(const int16_t *samples, int frames, bool first);
 void SoundOutClose(void);

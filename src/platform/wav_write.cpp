@@ -11,6 +11,7 @@ constexpr uint32_t kHeaderBytes = 44;
 // The RIFF size field holds the file's size less 8 bytes in 32 bits.
 constexpr uint64_t kMaxFrames = (0xFFFFFFFFull - (kHeaderBytes - 8)) / kBytesPerFrame;
 
+// The format is little-endian whatever the machine.
 void Put16(unsigned char *p, uint32_t v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(v >> 8);
@@ -36,24 +37,14 @@ void Header(unsigned char (&h)[kHeaderBytes], int rate, uint64_t frames) {
   Put32(h + 40, data);
 }
 
-// How many of `frames` still fit; marks the file full when not all do.
-uint64_t Room(WavFile &w, uint64_t frames) {
-  uint64_t room = kMaxFrames - w.frames;
-  if (frames <= room) return frames;
-  if (!w.full)
-    std::fprintf(stderr, "skyvex-run: the sound file %s is full (4 GB); the rest of the run is left out\n",
-                 w.path.c_str());
-  w.full = true;
-  return room;
-}
-
+// samples: null for silence.
 void Write(WavFile &w, const int16_t *samples, uint64_t frames) {
   unsigned char buf[4096];
   uint64_t done = 0;
   while (done < frames) {
     uint64_t n = std::min<uint64_t>(frames - done, sizeof buf / kBytesPerFrame);
     for (uint64_t i = 0; i < n * kChannels; i++)
-      Put16(buf + 2 * i, samples ? uint16_t(samples[(done * kChannels) + i]) : 0);
+      Put16(buf + 2 * i, samples ? uint16_t(samples[done * kChannels + i]) : 0);
     std::fwrite(buf, kBytesPerFrame, size_t(n), w.f);
     done += n;
   }
@@ -65,20 +56,30 @@ void Write(WavFile &w, const int16_t *samples, uint64_t frames) {
 bool WavCreate(WavFile &w, const std::string &path, int rate) {
   w = WavFile{};
   w.path = path;
+  w.rate = rate;
   w.f = std::fopen(path.c_str(), "wb");
   if (!w.f) return false;
-  w.rate = rate;
   unsigned char h[kHeaderBytes];
   Header(h, rate, 0);
   return std::fwrite(h, 1, sizeof h, w.f) == sizeof h;
 }
 
+uint64_t WavFit(WavFile &w, uint64_t frames) {
+  uint64_t room = kMaxFrames - w.frames;
+  if (frames <= room) return frames;
+  if (!w.full)
+    std::fprintf(stderr, "skyvex-run: the sound file %s is full (4 GB); the rest of the run is left out\n",
+                 w.path.c_str());
+  w.full = true;
+  return room;
+}
+
 void WavAppend(WavFile &w, const int16_t *samples, uint64_t frames) {
-  if (w.f) Write(w, samples, Room(w, frames));
+  if (w.f) Write(w, samples, WavFit(w, frames));
 }
 
 void WavAppendSilence(WavFile &w, uint64_t frames) {
-  if (w.f) Write(w, nullptr, Room(w, frames));
+  if (w.f) Write(w, nullptr, WavFit(w, frames));
 }
 
 bool WavFinish(WavFile &w) {

@@ -15,6 +15,9 @@ struct WavFile {
 
 // Creates the file with an empty header; false when it cannot be written.
 bool WavCreate(WavFile &w, const std::string &path, int rate);
+// How many of `frames` more still fit (the format's sizes are 32-bit); the
+// first time not all do, it says so on standard error.
+uint64_t WavFit(WavFile &w, uint64_t frames);
 void WavAppend(WavFile &w, const int16_t *samples, uint64_t frames);
 void WavAppendSilence(WavFile &w, uint64_t frames);
 // Writes the sizes and closes it; false (with a line on standard error)

@@ -290,11 +290,14 @@ struct SoundGame : SoundTest {
     SoundFrame();
     return headless::soundFramesOut() - before;
   }
+  std::string path = testing::TempDir() + "sound_test_" + std::to_string(getpid()) + ".wav";
   // The samples SoundFrame hands over for frames at the given clock times.
   std::vector<int16_t> record(std::initializer_list<uint32_t> times) {
-    std::string path = testing::TempDir() + "sound_test_" + std::to_string(getpid()) + ".wav";
     EXPECT_TRUE(headless::recordSound(path));
     for (uint32_t t : times) frame(t);
+    return finish();
+  }
+  std::vector<int16_t> finish() {
     EXPECT_TRUE(headless::finishRecording());
     std::vector<int16_t> s;
     if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
@@ -309,12 +312,21 @@ struct SoundGame : SoundTest {
 };
 
 TEST_F(SoundGame, EachFrameMixesTheClockTimeSinceTheLastFromTheFirstFramesStart) {
+  ASSERT_TRUE(headless::recordSound(path));
   EXPECT_EQ(frame(16), 16u * kSoundFramesPerMs);
   EXPECT_EQ(frame(33), 17u * kSoundFramesPerMs);
   EXPECT_EQ(frame(33), 0u);
   EXPECT_EQ(frame(1533), 1500u * kSoundFramesPerMs);  // a long frame, in pieces
   paused = 1;  // the clock runs on while the game is paused
   EXPECT_EQ(frame(1549), 16u * kSoundFramesPerMs);
+  EXPECT_EQ(finish().size(), 2u * 1549 * kSoundFramesPerMs);
+}
+
+TEST_F(SoundGame, OfALongFrameALiveOutputGetsTheNewestPartAndTheRestPassesUnheard) {
+  SoundPlay(SOUND_SHIP_HIT, 0, 0, 300);
+  frame(16);
+  EXPECT_EQ(frame(3016), uint64_t(kSoundRate / 2));  // half a second of the three
+  EXPECT_EQ(MixVoicesPlaying(), 0);                  // the 1.8 s blast is over
 }
 
 TEST_F(SoundGame, PauseStartsNothingNewAndLetsPlayingSoundsEnd) {

@@ -86,12 +86,13 @@ bool joyDevice(int index, JoyDevice *d);
 // kAudioRate. Opens it; false when there is none, with the reason in why.
 constexpr int kAudioRate = 48000;
 bool audioOpen(char *why, int whySize);
-// The next `frames` frames, in the order they are to be heard.
-void audioWrite(const int16_t *samples, int frames);
-// A real-time device takes each frame's stretch in one piece of at most
-// this many frames (only the newest part of a longer stretch is worth
-// mixing); 0 for a recording, which keeps every frame in pieces of any size.
-int audioLatest();
+// Of a frame's stretch of `frames` frames, how many of the newest the
+// output keeps (the rest need not be mixed): a real-time device plays
+// only the end of a long one, a recording stops at its size limit.
+int64_t audioKept(int64_t frames);
+// The kept frames of a stretch, in order and in pieces; `first` marks a
+// stretch's first piece.
+void audioWrite(const int16_t *samples, int frames, bool first);
 void audioClose();
 
 void messageBox(const char *caption, const char *text, unsigned style);

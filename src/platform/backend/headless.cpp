@@ -3,6 +3,7 @@
 // and captures as the runner or a test configures them.
 #include "headless.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -200,14 +201,19 @@ void messageBox(const char *caption, const char *text, unsigned style) {
   std::fprintf(stderr, "[%s] %s\n", caption, text);
 }
 
-// The sound output is the recording, if there is one; every frame is kept.
+// The sound output is the recording, which keeps every frame until it is
+// full; without one it keeps the newest half second of a stretch, as a
+// sound device does.
 bool audioOpen(char *, int) { return true; }
-void audioWrite(const int16_t *samples, int frames) {
+int64_t audioKept(int64_t frames) {
+  if (!g_recording.f) return std::min<int64_t>(frames, kAudioRate / 2);
+  return int64_t(WavFit(g_recording, uint64_t(frames)));
+}
+void audioWrite(const int16_t *samples, int frames, bool) {
   if (frames <= 0) return;
   g_soundFramesOut += uint64_t(frames);
   WavAppend(g_recording, samples, uint64_t(frames));
 }
-int audioLatest() { return 0; }
 void audioClose() {}
 
 uint32_t clockMs() {

@@ -111,24 +111,22 @@ bool audioOpen(char *why, int whySize) {
   return true;
 }
 
-void audioWrite(const int16_t *samples, int frames) {
+int64_t audioKept(int64_t frames) { return std::min<int64_t>(frames, kRingFrames); }
+
+void audioWrite(const int16_t *samples, int frames, bool first) {
   if (!g_device || frames <= 0) return;
   SDL_LockAudioDevice(g_device);
-  if (g_waiting > size_t(kMostWaiting)) Drop(g_waiting - kMostWaiting);
-  // Of more than the ring holds, the newest.
-  size_t n = size_t(frames), skip = 0;
-  if (n > size_t(kRingFrames)) skip = n - kRingFrames, n = kRingFrames;
+  if (first && g_waiting > size_t(kMostWaiting)) Drop(g_waiting - kMostWaiting);
+  const size_t n = std::min(size_t(frames), size_t(kRingFrames));
   if (g_waiting + n > size_t(kRingFrames)) Drop(g_waiting + n - kRingFrames);
   for (size_t i = 0; i < n; i++) {
     size_t at = (g_first + g_waiting) % kRingFrames;
-    g_ring[2 * at] = samples[2 * (skip + i)];
-    g_ring[2 * at + 1] = samples[2 * (skip + i) + 1];
+    g_ring[2 * at] = samples[2 * i];
+    g_ring[2 * at + 1] = samples[2 * i + 1];
     g_waiting++;
   }
   SDL_UnlockAudioDevice(g_device);
 }
-
-int audioLatest() { return kRingFrames; }
 
 void audioClose() {
   if (!g_device) return;
