@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "backend.h"
-#include "sdl_audio.h"
+#include "sdl_internal.h"
 
 namespace {
 
@@ -80,14 +80,18 @@ struct QuietStderr {
 
 }  // namespace
 
-void sdlAudioMuteKey(const SDL_KeyboardEvent &key) {
-  if (key.keysym.sym != SDLK_m || !(key.keysym.mod & KMOD_ALT) || key.repeat || !g_device) return;
+namespace bk {
+
+void sdl::toggleMute() {
+  if (!g_device) {
+    std::fputs("skyvex: there is no sound to mute\n", stderr);
+    return;
+  }
   SDL_LockAudioDevice(g_device);
   g_muted = !g_muted;
   SDL_UnlockAudioDevice(g_device);
+  std::fputs(g_muted ? "skyvex: sound muted (Alt+M: on again)\n" : "skyvex: sound on\n", stderr);
 }
-
-namespace bk {
 
 bool audioOpen(char *why, int whySize) {
   QuietStderr quiet;

@@ -90,6 +90,12 @@ void screenshotKey(const SDL_KeyboardEvent &key) {
   bk::sdl::screenshotOnNextPresent();
 }
 
+// Alt+M, a system key too.
+void muteKey(const SDL_KeyboardEvent &key) {
+  if (key.keysym.sym != SDLK_m || !(key.keysym.mod & KMOD_ALT) || key.repeat) return;
+  bk::sdl::toggleMute();
+}
+
 using bk::sdl::g_console;
 using bk::sdl::g_display;
 
@@ -118,6 +124,7 @@ bool pollEvent(Event *e) {
             !ev.key.repeat)
           sdl::toggleFullscreen();
         if (down) screenshotKey(ev.key);
+        if (down) muteKey(ev.key);
         int vk = virtualKey(ev.key.keysym);
         bool sys = (ev.key.keysym.mod & KMOD_ALT) || vk == VK_F10 || vk == VK_MENU;
         EventType type = down ? (sys ? EV_SYSKEYDOWN : EV_KEYDOWN) : (sys ? EV_SYSKEYUP : EV_KEYUP);

@@ -1,7 +1,7 @@
 // What the SDL2 backend's files share: the two windows, the clock, and the
 // few calls one concern makes on another (the console is flushed before a
-// message box, the keyboard switches the display to fullscreen and asks
-// for a screenshot). Private to the backend.
+// message box, the keyboard switches the display to fullscreen, asks for
+// a screenshot and mutes the sound). Private to the backend.
 #pragma once
 #include <SDL.h>
 
@@ -29,5 +29,8 @@ extern SDL_Window *g_display;
 void toggleFullscreen();
 // Alt+S: the picture is saved when it is next presented.
 void screenshotOnNextPresent();
+
+// sdl_audio.cpp: Alt+M: the sound device is muted, or heard again.
+void toggleMute();
 
 }  // namespace bk::sdl
