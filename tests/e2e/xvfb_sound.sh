@@ -63,17 +63,20 @@ press q
 wait_end
 check "quit after the sound checks exit code" 0 "$rc"
 
-# 4. A driver that cannot be opened: the program runs on, silent, and
-# standard error carries nothing from the sound libraries.
-export SDL_AUDIODRIVER=no-such-driver
+# 4. No sound: a driver SDL does not have, and a device the sound library
+# does not know (which it complains of on standard error by itself). The
+# program runs on, silent, and standard error carries nothing about it.
 rm -f "$SDL_DISKAUDIOFILE"
-start
-sleep 1
-kill -0 $pid 2>/dev/null || fail "without a sound device the program runs on"
-press q
-wait_end
-check "quit without a sound device exit code" 0 "$rc"
+for driver in no-such-driver alsa; do
+  export SDL_AUDIODRIVER=$driver AUDIODEV=no-such-device
+  start
+  sleep 1
+  kill -0 $pid 2>/dev/null || fail "$driver: without a sound device the program runs on"
+  press q
+  wait_end
+  check "$driver: quit without a sound device exit code" 0 "$rc"
+  check "$driver: nothing on standard error about it" "" "$(grep -i 'alsa\|audio\|sound\|pcm' "$WORK/err")"
+done
 check "no file from the disk driver" 0 "$(size)"
-check "nothing on standard error about it" "" "$(grep -iv 'leak\|sanitizer' "$WORK/err")"
 
 finish
