@@ -278,6 +278,7 @@ struct SoundGame : SoundTest {
     SoundInit();
   }
   void TearDown() override {
+    SoundShutDown();  // the other tests run without sound
     paused = 0;
     Camera.next = Camera.prev = nullptr;
     SoundTest::TearDown();
