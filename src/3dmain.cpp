@@ -427,6 +427,8 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow)
     Camera.fov();
   }
   PopulateWorld();
+  SoundEnabled = settings().sound;
+  SoundVolume = settings().volume;
   SoundInit();
   dt = 0;
   dt2 = 0;

@@ -8,7 +8,7 @@ RECORDING.wav and DUMP.txt come from one run of
     skyvex-run --frames N --audio RECORDING.wav --dump-every 1 > DUMP.txt
 (16 ms frames, the default step). Time runs left to right, a tick every
 second and a long one every five. The upper band is the loudness of each
-frame's sound (its RMS, from -60 dB at the band's foot to 0 dB at its top).
+frame's sound (its RMS, from -48 dB at the band's foot to 0 dB at its top).
 The lower band has one mark for each sound the game started in that frame,
 as tall as the loudness it is placed at (its distance from the camera):
 magenta a single shot, yellow a twin shot, red a hit (an explosion light
@@ -23,6 +23,7 @@ import zlib
 
 FRAME = 768        # stereo frames of sound per 16 ms frame
 REACH = 12469      # no sound is heard from farther away
+FLOOR_DB = -48     # the loudness band's foot
 WIDTH, LOUD_H, MARK_H, GAP = 960, 160, 60, 8
 HEIGHT = LOUD_H + GAP + MARK_H + 12
 BACK, AXIS, FILL = (250, 250, 250), (90, 90, 90), (70, 110, 170)
@@ -90,8 +91,8 @@ def main():
     # Loudness: the loudest frame of each column, in dB.
     top = [0.0] * WIDTH
     for f, r in enumerate(loud):
-        db = 20 * math.log10(r) if r > 0 else -60
-        top[column(f)] = max(top[column(f)], min(1.0, max(0.0, (db + 60) / 60)))
+        db = 20 * math.log10(r) if r > 0 else FLOOR_DB
+        top[column(f)] = max(top[column(f)], min(1.0, max(0.0, 1 - db / FLOOR_DB)))
     for x in range(WIDTH):
         for y in range(LOUD_H - int(top[x] * LOUD_H), LOUD_H):
             pixels[y][x] = FILL

@@ -29,12 +29,23 @@ def check(ok, what):
         failures.append(what)
 
 
-def run(*args, name="a"):
-    """Runs the runner from its own folder (where it finds the models);
-    returns (exit code, standard output, the recording's path)."""
+# No settings file unless a test writes one.
+os.environ["XDG_CONFIG_HOME"] = os.path.join(work, "config")
+
+
+def run(*args, name="a", settings=None):
+    """Runs the runner from its own folder (where it finds the models),
+    with a settings file of those lines if given; returns (exit code,
+    standard output, the recording's path)."""
     wav = os.path.join(work, name + ".wav")
+    env = dict(os.environ)
+    if settings is not None:
+        env["XDG_CONFIG_HOME"] = os.path.join(work, name + "-config")
+        os.makedirs(os.path.join(env["XDG_CONFIG_HOME"], "skyvex"), exist_ok=True)
+        with open(os.path.join(env["XDG_CONFIG_HOME"], "skyvex", "skyvex.conf"), "w") as f:
+            f.write("".join(line + "\n" for line in settings))
     p = subprocess.run([runner, "--audio", wav, *args], capture_output=True, text=True,
-                       cwd=os.path.dirname(runner), timeout=120)
+                       cwd=os.path.dirname(runner), env=env, timeout=120)
     return p.returncode, p.stdout, wav
 
 
@@ -182,6 +193,18 @@ check(p.samples[:2 * 300 * FRAME] == q.samples[:2 * 300 * FRAME], "the same soun
 check(p.rms(301, 304) > 0, "what plays at the pause plays on")
 check(p.peak(301 + LONGEST_SOUND_FRAMES + 5, 700) == 0, "then silence while paused")
 check(p.rms(705, 720) > 0.005, "the engine hums again after the pause")
+
+# --- The settings: sound off is silence the run's length; the volume
+# scales it.
+rc, _, off = run("--frames", "1000", "--seed", "7", name="off", settings=["sound = off"])
+o = Recording(off)
+check(rc == 0 and o.frames == q.frames, "sound off: a recording of the run's length (%d frames)" % o.frames)
+check(o.peak(1, 1000) == 0, "sound off: silence")
+rc, _, half = run("--frames", "1000", "--seed", "7", name="half", settings=["volume = 50"])
+ratio = Recording(half).rms(1, 1000) / q.rms(1, 1000)
+check(abs(ratio - 0.5) < 0.02, "volume 50: half as loud (%.3f)" % ratio)
+rc, _, mute = run("--frames", "100", "--seed", "7", name="volume0", settings=["volume = 0"])
+check(Recording(mute).peak(1, 100) == 0, "volume 0: silence")
 
 # --- A file that cannot be written: a clear refusal before the run.
 p = subprocess.run([runner, "--frames", "2", "--audio", os.path.join(work, "no", "such.wav")],

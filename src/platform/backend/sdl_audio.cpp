@@ -19,9 +19,10 @@ constexpr int kDeviceFrames = 512;
 // part is played.
 constexpr int kRingFrames = bk::kAudioRate / 2;
 // What still waits when the next frame's sound comes is cut to this
-// (30 ms): a device clock a little slower than the frame clock, or a
-// frame that came late, must not grow the delay.
-constexpr int kMostWaiting = bk::kAudioRate * 30 / 1000;
+// (20 ms): a device clock a little slower than the frame clock, or a
+// frame that came late, must not grow the delay. With the device's own
+// buffer, a sound is heard within about 30 ms of the frame that made it.
+constexpr int kMostWaiting = bk::kAudioRate * 20 / 1000;
 // Muting and unmuting fade over this many frames (5 ms), without a click.
 constexpr int kMuteFadeFrames = bk::kAudioRate / 200;
 
