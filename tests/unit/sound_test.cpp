@@ -15,6 +15,7 @@
 #include "backend/headless.h"
 #include "sound.h"
 #include "trigs.h"
+#include "world_support.h"
 
 namespace {
 
@@ -373,6 +374,54 @@ TEST_F(SoundGame, SoundOffMakesNothing) {
   EXPECT_EQ(MixVoicesPlaying(), 0);
   EXPECT_EQ(frame(160), 0u);
   SoundEnabled = true;
+}
+
+// Where the game makes its sounds: one voice for each shot, twin pair, hit
+// and ram, each of its own kind (known by how long it plays).
+struct SoundHooks : worldtest::World {
+  void SetUp() override {
+    World::SetUp();
+    paused = 0;
+    SoundEnabled = true;
+    Camera.x = Camx = 12000, Camera.y = Camy = 500, Camera.z = Camz = 11800;
+    Camera.yaw = 0;
+    SoundInit();
+  }
+  void TearDown() override {
+    SoundShutDown();
+    World::TearDown();
+  }
+  // The one voice playing ends after exactly the samples of `kind`.
+  static void PlaysAs(SoundKind kind) {
+    ASSERT_EQ(MixVoicesPlaying(), 1);
+    std::vector<int16_t> out(2 * kSoundRate * 2);
+    const int length = int(MixSound(kind).size());
+    MixListener(Camx, Camy, Camz, 0);
+    MixRun(out.data(), length - 1, 1);
+    EXPECT_EQ(MixVoicesPlaying(), 1);
+    MixRun(out.data(), 1, 1);
+    EXPECT_EQ(MixVoicesPlaying(), 0);
+  }
+};
+
+TEST_F(SoundHooks, ShotsHitsAndRamsEachStartTheirSound) {
+  entity_t *ship = Add(1, 5, 12000, 500, 12000);
+  FireSingle(ship, 500, 0.4);
+  PlaysAs(SOUND_SINGLE_SHOT);
+  const float first[3] = {11998, 500, 12002}, second[3] = {12002, 500, 11998};
+  FireTwin(ship, first, second, 0, 0);
+  PlaysAs(SOUND_TWIN_SHOT);  // one sound for the pair
+
+  entity_t *tank = Add(2, 5, 12000, 40, 12100, 12);
+  HitPass(Add(3, 0, 12005, 40, 12100));
+  PlaysAs(SOUND_TANK_HIT);
+  entity_t *other = Add(1, 5, 12000, 500, 12200);
+  HitPass(Add(3, 0, 12000, 500, 12205));
+  PlaysAs(SOUND_SHIP_HIT);
+  entity_t *rammer = Add(1, 5, other->x + 5, other->y, other->z);
+  HitPass(rammer);
+  PlaysAs(SOUND_RAM);
+  (void)tank;
 }
 
 }  // namespace
