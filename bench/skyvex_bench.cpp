@@ -74,8 +74,8 @@ void setCounters(benchmark::State &state, const Stream &s) {
 }
 
 // One iteration is one frame: the clear (not timed), then the stream
-// through the API calls the program uses, and grSstIdle, which returns
-// when every triangle is drawn.
+// through the API calls the program uses, and grPicture, which returns
+// the finished picture.
 void oursFrame(benchmark::State &state, const Case *c) {
   if (!oursDevice(*c)) {
     state.SkipWithError("the rasteriser could not be opened");
@@ -92,7 +92,7 @@ void oursFrame(benchmark::State &state, const Case *c) {
       for (size_t i = 0; i < n; i += 3) guDrawTriangleWithClip(&v[i], &v[i + 1], &v[i + 2]);
     else
       for (size_t i = 0; i < n; i += 3) grDrawTriangle(&v[i], &v[i + 1], &v[i + 2]);
-    grSstIdle();
+    benchmark::DoNotOptimize(grPicture(nullptr, nullptr));
     benchmark::ClobberMemory();
   }
   setCounters(state, *s);

@@ -14,11 +14,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 static RasterStates g_states;
 // The states compiled for drawing; rebuilt at the first triangle after a
-// state call.
-static RasterPipeline g_pipeline;
+// state call (into a new pipeline while the tiles keep the old one for
+// triangles they have drawn).
+static std::shared_ptr<RasterPipeline> g_pipeline = std::make_shared<RasterPipeline>();
 static bool g_dirty = true;
 static RasterSurface g_surface;
 static bool g_open = false;
@@ -32,27 +34,32 @@ static int g_askedWidth = -1, g_askedHeight = -1;  // -1: from SKYVEX_RESOLUTION
 static float g_scaleX = 1, g_scaleY = 1;
 static bool g_scaled = false;  // the picture is not the screen's size
 
-// Drawing threads (0 until first asked: SKYVEX_THREADS or the machine's),
-// and with more than one, the triangles drawn since the last flush.
+// Drawing threads (0 until first asked: SKYVEX_THREADS or the machine's).
+// With more than one, the picture's tiles, whose triangles wait until the
+// picture is needed (raster_tiles.h).
 static int g_threads = 0;
-static RasterBatch g_batch;
+static RasterTiles g_tiles;
 
 // With one thread, the triangles wait in a short queue, to be set up
-// several at once (rasterTriangles); it is drawn whenever the batch
-// would be, and when full.
+// several at once (rasterTriangles), and are drawn straight into the
+// surface whenever the tiles' would be, and when it is full.
 static const int kQueued = 32;
 static GrVertex g_queue[3 * kQueued];
 static int g_queued = 0;
 
-static void flush() {
+// Draws every waiting triangle. Then the picture's colour is complete in
+// `shown` when given, else in the surface.
+static void flush(const RasterShown &shown = RasterShown()) {
   if (g_queued) {
-    rasterTriangles(g_surface, g_pipeline, g_queue, size_t(g_queued));
+    rasterTriangles(g_surface, *g_pipeline, g_queue, size_t(g_queued));
     g_queued = 0;
   }
-  if (!g_batch.empty()) g_batch.draw(g_surface, g_pipeline, grThreads());
+  if (!g_tiles.inSurface() || shown.pixels) g_tiles.draw(g_pipeline, grThreads(), g_surface, shown);
 }
 
 static void enqueue(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+  // Drawn straight into the surface: it must hold the whole picture.
+  if (!g_tiles.inSurface()) g_tiles.resolve(g_surface, 1);
   GrVertex *q = g_queue + 3 * g_queued;
   q[0] = a;
   q[1] = b;
@@ -139,6 +146,7 @@ FxBool grSstWinOpen(FxU32, GrScreenResolution_t res, int, int, int, int, int) {
   pictureSize(&w, &h);
   if (!bk::displayOpen(w, h, settings().fullscreen)) return 0;
   g_surface.resize(w, h);
+  g_tiles.reset(w, h);
   g_scaleX = float(w) / float(kScreenWidth);
   g_scaleY = float(h) / float(kScreenHeight);
   g_scaled = w != kScreenWidth || h != kScreenHeight;
@@ -150,7 +158,9 @@ FxBool grSstWinOpen(FxU32, GrScreenResolution_t res, int, int, int, int, int) {
 FxU32 grSstScreenWidth(void) { return kScreenWidth; }
 FxU32 grSstScreenHeight(void) { return kScreenHeight; }
 
-void grSstIdle(void) { flush(); }
+// Nothing to wait for: the triangles are drawn when the picture is
+// needed (a swap, grPicture, a clear, a state change).
+void grSstIdle(void) {}
 
 void grBufferSwap(int swapInterval) {
   if (!g_open) return;
@@ -162,7 +172,12 @@ void grBufferSwap(int swapInterval) {
 void grBufferClear(GrColor_t color, uint8_t alpha, uint16_t depth) {
   if (!g_open) return;
   flush();
-  rasterClearThreads(g_surface, color, alpha, depth, grThreads());
+  if (grThreads() > 1) {
+    g_tiles.clear(rasterClearColor(color, alpha), rasterClearDepth(depth));
+  } else {
+    rasterClear(g_surface, color, alpha, depth);
+    g_tiles.reset(g_surface.width, g_surface.height);
+  }
 }
 
 FxBool grSstControl(FxU32 code) {
@@ -269,14 +284,15 @@ static void draw(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   if (!g_open || !a || !b || !c) return;
   if (g_dirty) {
     flush();  // the waiting triangles take the states they were drawn with
-    rasterCompile(g_pipeline, g_states);
+    if (g_pipeline.use_count() > 1) g_pipeline = std::make_shared<RasterPipeline>();
+    rasterCompile(*g_pipeline, g_states);
     g_dirty = false;
   }
-  const bool queue = (g_threads ? g_threads : grThreads()) > 1;
+  const bool tiled = (g_threads ? g_threads : grThreads()) > 1;
   if (!g_scaled) {
     if (offPicture(*a, *b, *c)) return;
-    if (queue)
-      g_batch.add(*a, *b, *c);
+    if (tiled)
+      g_tiles.add(*a, *b, *c);
     else
       enqueue(*a, *b, *c);
     return;
@@ -287,8 +303,8 @@ static void draw(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
     q.y *= g_scaleY;
   }
   if (offPicture(v[0], v[1], v[2])) return;
-  if (queue)
-    g_batch.add(v[0], v[1], v[2]);
+  if (tiled)
+    g_tiles.add(v[0], v[1], v[2]);
   else
     enqueue(v[0], v[1], v[2]);
 }

@@ -50,7 +50,7 @@ __attribute__((target("avx2"))) static void fill32Avx2(uint32_t *p, size_t n, ui
   for (; i < n; i++) p[i] = v;
 }
 
-static void fill32(uint32_t *p, size_t n, uint32_t v) {
+void rasterFill32(uint32_t *p, size_t n, uint32_t v) {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2) return fill32Avx2(p, n, v);
   size_t i = 0;
@@ -65,11 +65,13 @@ static void fill32(uint32_t *p, size_t n, uint32_t v) {
   for (; i < n; i++) p[i] = v;
 }
 
+uint32_t rasterClearColor(uint32_t color, uint8_t alpha) { return (color & 0x00FFFFFFu) | (uint32_t(alpha) << 24); }
+int32_t rasterClearDepth(uint16_t depth) { return depthOfBoardValue(depth); }
+
 void rasterClearPart(RasterSurface &s, uint32_t color, uint8_t alpha, uint16_t depth, int part, int parts) {
-  const uint32_t c = (color & 0x00FFFFFFu) | (uint32_t(alpha) << 24);
   const size_t n = s.color.size(), from = n * size_t(part) / size_t(parts), to = n * size_t(part + 1) / size_t(parts);
-  fill32(s.color.data() + from, to - from, c);
-  fill32(reinterpret_cast<uint32_t *>(s.depth.data()) + from, to - from, uint32_t(depthOfBoardValue(depth)));
+  rasterFill32(s.color.data() + from, to - from, rasterClearColor(color, alpha));
+  rasterFill32(reinterpret_cast<uint32_t *>(s.depth.data()) + from, to - from, uint32_t(rasterClearDepth(depth)));
 }
 
 void rasterClear(RasterSurface &s, uint32_t color, uint8_t alpha, uint16_t depth) {
@@ -100,7 +102,7 @@ static void buildFog(RasterPipeline &p) {
 void rasterCompile(RasterPipeline &p, const RasterStates &st, RasterLoops loops) {
   p.states = st;
   buildFog(p);
-  p.span = rasterPickSpan(st, loops, &p.spanName, &p.small, &p.smallRun);
+  p.span = rasterPickSpan(st, loops, &p.spanName, &p.small, &p.smallRun, &p.smallLane);
   p.wideSetup = loops == RasterLoops::best && __builtin_cpu_supports("avx2");
 }
 

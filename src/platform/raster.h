@@ -64,6 +64,11 @@ typedef void (*RasterSmallFn)(const RasterPipeline &p, RasterSurface &s, const R
 struct RasterSmallBatch;
 typedef void (*RasterSmallRunFn)(const RasterPipeline &p, RasterSurface &s, const RasterSmallBatch &batch,
                                  int from, int to);
+// Draws small triangle `lane` of a batch set up for the whole picture,
+// only its pixels inside the clip (see raster_span.h).
+struct RasterClip;
+typedef void (*RasterSmallLaneFn)(const RasterPipeline &p, RasterSurface &s, const RasterSmallBatch &batch, int lane,
+                                  const RasterClip &clip);
 constexpr int kRasterSmallCols = 16, kRasterSmallRows = 16;
 // Narrower pictures draw every triangle with the span loop (see
 // raster_span.cpp's small loop).
@@ -76,6 +81,7 @@ struct RasterPipeline {
   RasterSpanFn span = nullptr;
   RasterSmallFn small = nullptr;              // null: small triangles take `span` too
   RasterSmallRunFn smallRun = nullptr;        // with `small`: the same loop for a batch
+  RasterSmallLaneFn smallLane = nullptr;      // and for one of a batch, inside a clip
   const char *spanName = "";                 // "avx2", "sse2" or "plain"
   bool wideSetup = false;                     // set-up compiled for AVX2 (the same planes)
   uint64_t fogWeights[kFogLutSize] = {};      // f, f, f, 0 as 16-bit lanes (B, G, R, A)
@@ -100,6 +106,9 @@ void rasterCompile(RasterPipeline &p, const RasterStates &st, RasterLoops loops 
 // Fills the whole surface: colour 0x00RRGGBB with the given alpha, and
 // depth from the 16-bit board value (0xFFFF farther than anything drawn).
 void rasterClear(RasterSurface &s, uint32_t color, uint8_t alpha, uint16_t depth);
+// The colour and depth words such a clear writes.
+uint32_t rasterClearColor(uint32_t color, uint8_t alpha);
+int32_t rasterClearDepth(uint16_t depth);
 // The same for the part-th of `parts` equal stretches of both buffers (so
 // that several threads can share a clear).
 void rasterClearPart(RasterSurface &s, uint32_t color, uint8_t alpha, uint16_t depth, int part, int parts);
@@ -115,19 +124,6 @@ void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a
 // same pixels as n rasterTriangle calls. Small triangles are set up
 // several at once where the processor allows.
 void rasterTriangles(RasterSurface &s, const RasterPipeline &p, const GrVertex *v, size_t n);
-
-// A surface that holds one rectangle of a larger picture: its pixel (0, 0)
-// is the picture's pixel (x0, y0) (rows counted from the bottom).
-struct RasterWindow {
-  int x0 = 0, y0 = 0;
-  int pictureWidth = 0, pictureHeight = 0;
-};
-// Draws the part of a triangle of the picture that falls inside the
-// surface `s`, which holds the window `w` of it: the same pixels, bit for
-// bit, as drawing the whole picture and taking that rectangle, because
-// the set-up clips and anchors every plane at the picture's own bounds.
-void rasterTriangleIn(RasterSurface &s, const RasterWindow &w, const RasterPipeline &p, const GrVertex &a,
-                      const GrVertex &b, const GrVertex &c);
 
 // The w of fog-table entry i: the table covers w from 1 up to about 52,000
 // in four steps per octave.

@@ -137,7 +137,7 @@ __attribute__((target("avx2"))) static inline __m256d channels(const GrVertex *q
 
 // The four colour planes (B, G, R, A) at once in the lanes of AVX
 // registers: the same double operations in the same order as
-// drawExactBody's plane(), lane by lane, so the planes are the same to the bit. False,
+// setUpExact's plane(), lane by lane, so the planes are the same to the bit. False,
 // with nothing written, when a value falls outside the 32-bit range the
 // lane conversion covers (steep slivers); the scalar planes then reduce
 // it modulo 2^32.
@@ -167,7 +167,7 @@ __attribute__((target("avx2"))) static inline bool colorPlanesAvx(const PlaneGeo
 }
 
 // The bounding box in 1/16 pixel and the rows and columns whose centres
-// lie in it, limited to the surface, as drawExactBody's scalar lines have
+// lie in it, limited to the surface, as setUpExact's scalar lines have
 // them, x in lane 0 and y in lane 1 of 32-bit lanes (coordinates in the
 // exact range are below 2^29 in magnitude).
 struct Box {
@@ -192,7 +192,7 @@ __attribute__((target("avx2"))) static inline Box boxWide(const int64_t *X, cons
 }
 
 // A small triangle's edge functions E + bias (as the edge walk defines
-// them in drawExactBody) for its three edges at once in 32-bit lanes,
+// them in setUpExact) for its three edges at once in 32-bit lanes,
 // with their steps per column and per row. Exact: the small
 // path takes only triangles under 4096 sixteenths across, so every
 // difference below is under 2^13 in magnitude, the products under 2^26.
@@ -226,18 +226,19 @@ static inline T *pick(bool c, T *a, T *b) {
   return reinterpret_cast<T *>((reinterpret_cast<uintptr_t>(a) & mask) | (reinterpret_cast<uintptr_t>(b) & ~mask));
 }
 
-// One triangle within the exact range. WIDE: the colour planes with AVX,
-// the whole set-up then compiled for AVX2 (drawExactAvx2 below).
-// WINDOWED: the surface holds only a window of the picture; else it is
-// the whole picture, and the window's steps are left out.
-template <bool WIDE, bool WINDOWED>
-__attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s, const RasterWindow &win,
-                                                                const RasterPipeline &p, const GrVertex *v0,
-                                                                const GrVertex *v1, const GrVertex *v2) {
-  int64_t X[3] = {toSixteenths(v0->x), toSixteenths(v1->x), toSixteenths(v2->x)};
-  int64_t Y[3] = {toSixteenths(v0->y), toSixteenths(v1->y), toSixteenths(v2->y)};
+// Sets up one triangle within the exact range for a picture of
+// pictureWidth x pictureHeight: false when it covers no pixel centre.
+// WIDE: the colour planes with AVX, the whole set-up then compiled for
+// AVX2 (drawExactAvx2 below).
+template <bool WIDE>
+__attribute__((always_inline)) static inline bool setUpExact(const RasterPipeline &p, int pictureWidth,
+                                                             int pictureHeight, const GrVertex *v0, const GrVertex *v1,
+                                                             const GrVertex *v2, RasterSetUp &t) {
+  int64_t *X = t.X, *Y = t.Y;
+  X[0] = toSixteenths(v0->x), X[1] = toSixteenths(v1->x), X[2] = toSixteenths(v2->x);
+  Y[0] = toSixteenths(v0->y), Y[1] = toSixteenths(v1->y), Y[2] = toSixteenths(v2->y);
   int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
-  if (area == 0) return;
+  if (area == 0) return false;
   // Make it counter-clockwise (selects rather than a branch: either
   // winding is as likely).
   const bool cw = area < 0;
@@ -253,8 +254,6 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
 
   // Rows and columns whose pixel centres (16 * i + 8) lie within the
   // bounding box, limited to the picture.
-  const int pictureWidth = WINDOWED ? win.pictureWidth : s.width;
-  const int pictureHeight = WINDOWED ? win.pictureHeight : s.height;
   int64_t xmin, xmax, ymin, ymax, xlo, xhi, ylo, yhi;
   if constexpr (WIDE) {
     Box b = boxWide(X, Y, pictureWidth, pictureHeight);
@@ -268,7 +267,7 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
     ylo = std::max<int64_t>(0, ceilDiv16(ymin - 8));
     yhi = std::min<int64_t>(pictureHeight - 1, floorDiv16(ymax - 8));
   }
-  if (xlo > xhi || ylo > yhi) return;
+  if (xlo > xhi || ylo > yhi) return false;
 
   // Edge i -> j: E = dx*(Yc - Yi) - dy*(Xc - Xi) at pixel centre (Xc, Yc),
   // positive inside. A pixel is in when E + bias >= 0, bias 0 on left and
@@ -286,25 +285,8 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
     else
       yhi = std::min(yhi, floorDiv16(Y[i] - 8));  // top edge: centres on it or below
   }
-  if (ylo > yhi) return;
-
-  // From here on in the surface's pixels: the picture moved by the
-  // window's corner, whole pixels, so that every difference of
-  // coordinates below, and with it every plane and edge value, is the
-  // same as in the picture's pixels. The planes stay anchored at the
-  // picture's first covered row and column (xlo, ylo); only the pixels
-  // drawn are limited to the surface (cxlo .. cxhi, cylo .. cyhi).
-  int64_t cxlo = xlo, cxhi = xhi, cylo = ylo, cyhi = yhi;
-  if constexpr (WINDOWED) {
-    xlo -= win.x0, xhi -= win.x0, ylo -= win.y0, yhi -= win.y0;
-    cxlo = std::max<int64_t>(xlo, 0), cxhi = std::min<int64_t>(xhi, s.width - 1);
-    cylo = std::max<int64_t>(ylo, 0), cyhi = std::min<int64_t>(yhi, s.height - 1);
-    if (cxlo > cxhi || cylo > cyhi) return;
-    for (int i = 0; i < 3; i++) {
-      X[i] -= 16 * int64_t(win.x0);
-      Y[i] -= 16 * int64_t(win.y0);
-    }
-  }
+  if (ylo > yhi) return false;
+  t.xlo = int32_t(xlo), t.xhi = int32_t(xhi), t.ylo = int32_t(ylo), t.yhi = int32_t(yhi);
 
   // Attribute planes, anchored at the first covered row and column of the
   // box so that the values the loops start from stay small.
@@ -313,7 +295,7 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
   const double e1x = X[1] / 16.0 - x0, e1y = Y[1] / 16.0 - y0;
   const double e2x = X[2] / 16.0 - x0, e2y = Y[2] / 16.0 - y0;
   const double ux = double(xlo) + 0.5 - x0, uy = double(ylo) + 0.5 - y0;
-  RasterPlanes pl;
+  RasterPlanes &pl = t.pl;
   pl.ax = int(xlo);
   pl.ay = int(ylo);
   auto plane = [&](double a0, double a1, double a2, double &at, double &gx, double &gy) {
@@ -349,15 +331,9 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
   // Small triangles: the edge functions at each pixel of the box, no walk.
   // The small loops are AVX2 loops, and a pipeline has them only where it
   // also has the AVX2 set-up, so only that set-up hands triangles to them.
-  if constexpr (WIDE) {
-    if (p.small && cxhi - cxlo < kRasterSmallCols && cyhi - cylo < kRasterSmallRows && xmax - xmin < 4096 &&
-        ymax - ymin < 4096 && s.width >= kRasterSmallMinWidth) {
-      RasterEdges e;
-      smallEdgesWide(X, Y, 16 * cxlo + 8, 16 * cylo + 8, e);
-      p.small(p, s, pl, e, int(cxlo), int(cylo), int(cxhi - cxlo + 1), int(cyhi - cylo + 1));
-      return;
-    }
-  }
+  t.small = WIDE && p.small && xhi - xlo < kRasterSmallCols && yhi - ylo < kRasterSmallRows && xmax - xmin < 4096 &&
+            ymax - ymin < 4096 && pictureWidth >= kRasterSmallMinWidth;
+  if (t.small) return true;
 
   // The walk: one left edge (dy < 0) and one right edge (dy > 0) per
   // row. A side with two edges meets at the middle vertex M: the row's
@@ -365,16 +341,6 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
   // is the lower edge's below M and the upper edge's from M's height up
   // (the edges' lines cross at M), so the walk follows the lower edge and
   // takes up the upper one at the first row whose centre is not below M.
-  auto walkFrom = [&](int i, int64_t y) {
-    const int64_t dx = dxs[i], dy = dys[i], bias = dy < 0 ? 0 : -1;
-    // E + bias = K - 16*dy*px for column px; K for row y.
-    const int64_t k = dx * (16 * y + 8 - Y[i]) - dy * (8 - X[i]) + bias;
-    EdgeWalk w;
-    w.den = 16 * (dy < 0 ? -dy : dy);
-    floorDiv(k, w.den, w.q, w.r);
-    floorDiv(16 * dx, w.den, w.qs, w.rs);
-    return w;
-  };
   int lefts[2], rights[2], nl = 0, nr = 0;
   for (int i = 0; i < 3; i++) {
     if (dys[i] < 0) lefts[nl++] = i;
@@ -383,7 +349,7 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
   // The lower of two edges: going down (left), it ends at the bottom
   // vertex; going up (right), it starts there.
   int lowL = lefts[0], lowR = rights[0], upper = -1;
-  int64_t split = cyhi + 1;
+  int64_t split = INT32_MAX;
   if (nl == 2) {
     const int a = lefts[0], b = lefts[1];
     const bool aLow = Y[a == 2 ? 0 : a + 1] < Y[b == 2 ? 0 : b + 1];
@@ -397,8 +363,48 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
     upper = aLow ? b : a;
     split = ceilDiv16(Y[upper] - 8);  // M is where the upper right edge starts
   }
-  split = std::clamp(split, cylo, cyhi + 1);
-  EdgeWalk left = walkFrom(lowL, cylo), right = walkFrom(lowR, cylo);
+  t.lowL = int8_t(lowL), t.lowR = int8_t(lowR), t.upper = int8_t(upper);
+  t.upperLeft = nl == 2;
+  t.split = int32_t(std::clamp<int64_t>(split, INT32_MIN, INT32_MAX));
+  return true;
+}
+
+// Draws the pixels of a set-up triangle that lie inside the clip into s.
+// The planes stay anchored where the set-up put them, moved with the
+// surface by whole pixels, so that every plane and edge value is the
+// whole picture's; only the pixels drawn are limited to the clip.
+template <bool WIDE>
+__attribute__((always_inline)) static inline void drawSetUpBody(RasterSurface &s, const RasterPipeline &p,
+                                                                const RasterSetUp &t, const RasterClip &c) {
+  const int64_t cxlo = std::max(t.xlo, c.x0), cxhi = std::min(t.xhi, c.x1 - 1);
+  const int64_t cylo = std::max(t.ylo, c.y0), cyhi = std::min(t.yhi, c.y1 - 1);
+  if (cxlo > cxhi || cylo > cyhi) return;
+  RasterPlanes pl = t.pl;
+  pl.ax -= c.sx;
+  pl.ay -= c.sy;
+  const int64_t *X = t.X, *Y = t.Y;
+  if constexpr (WIDE) {
+    if (t.small) {
+      RasterEdges e;
+      smallEdgesWide(X, Y, 16 * cxlo + 8, 16 * cylo + 8, e);
+      p.small(p, s, pl, e, int(cxlo - c.sx), int(cylo - c.sy), int(cxhi - cxlo + 1), int(cyhi - cylo + 1));
+      return;
+    }
+  }
+
+  auto walkFrom = [&](int i, int64_t y) {
+    const int j = i == 2 ? 0 : i + 1;
+    const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i], bias = dy < 0 ? 0 : -1;
+    // E + bias = K - 16*dy*px for column px; K for row y.
+    const int64_t k = dx * (16 * y + 8 - Y[i]) - dy * (8 - X[i]) + bias;
+    EdgeWalk w;
+    w.den = 16 * (dy < 0 ? -dy : dy);
+    floorDiv(k, w.den, w.q, w.r);
+    floorDiv(16 * dx, w.den, w.qs, w.rs);
+    return w;
+  };
+  const int64_t split = std::clamp<int64_t>(t.split, cylo, cyhi + 1);
+  EdgeWalk left = walkFrom(t.lowL, cylo), right = walkFrom(t.lowR, cylo);
 
   // The spans of the rows, handed to the span loop a batch at a time.
   // Left: px >= ceil(-K/den) = -floor(K/den). Right: px <= floor(K/den).
@@ -407,16 +413,16 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
   for (int64_t y = cylo; y <= cyhi; y += kBatch) {
     const int rows = int(std::min<int64_t>(kBatch, cyhi - y + 1));
     for (int i = 0; i < rows; i++) {
-      if (y + i == split) (nl == 2 ? left : right) = walkFrom(upper, split);
+      if (y + i == split) (t.upperLeft ? left : right) = walkFrom(t.upper, split);
       // Both limited to [cxlo, cxhi + 1], the first never above the second.
       int64_t r = std::max(cxlo, std::min(cxhi + 1, right.q + 1));
       int64_t l = std::min(r, std::max(cxlo, -left.q));
-      spans[2 * i] = int32_t(l);
-      spans[2 * i + 1] = int32_t(r);
+      spans[2 * i] = int32_t(l - c.sx);
+      spans[2 * i + 1] = int32_t(r - c.sx);
       left.step();
       right.step();
     }
-    p.span(p, s, pl, int(y), rows, spans);
+    p.span(p, s, pl, int(y - c.sy), rows, spans);
   }
 }
 
@@ -424,46 +430,59 @@ __attribute__((always_inline)) static inline void drawExactBody(RasterSurface &s
 // fused multiply-add, and contraction is off, so its scalar double
 // arithmetic is the baseline's) with the colour planes in vector lanes,
 // or for the baseline processor.
-template <bool WINDOWED>
-__attribute__((target("avx2"))) static void drawExactAvx2(RasterSurface &s, const RasterWindow &w,
-                                                          const RasterPipeline &p, const GrVertex *v0,
-                                                          const GrVertex *v1, const GrVertex *v2) {
-  drawExactBody<true, WINDOWED>(s, w, p, v0, v1, v2);
+__attribute__((target("avx2"))) static bool setUpExactAvx2(const RasterPipeline &p, int w, int h, const GrVertex *v0,
+                                                           const GrVertex *v1, const GrVertex *v2, RasterSetUp &t) {
+  return setUpExact<true>(p, w, h, v0, v1, v2, t);
 }
-template <bool WINDOWED>
-static void drawExactSse2(RasterSurface &s, const RasterWindow &w, const RasterPipeline &p, const GrVertex *v0,
-                          const GrVertex *v1, const GrVertex *v2) {
-  drawExactBody<false, WINDOWED>(s, w, p, v0, v1, v2);
+static bool setUpExactSse2(const RasterPipeline &p, int w, int h, const GrVertex *v0, const GrVertex *v1,
+                           const GrVertex *v2, RasterSetUp &t) {
+  return setUpExact<false>(p, w, h, v0, v1, v2, t);
 }
-static bool isWindow(const RasterSurface &s, const RasterWindow &w) {
-  return w.x0 != 0 || w.y0 != 0 || w.pictureWidth != s.width || w.pictureHeight != s.height;
+__attribute__((target("avx2"))) static void drawSetUpAvx2(RasterSurface &s, const RasterPipeline &p,
+                                                          const RasterSetUp &t, const RasterClip &c) {
+  drawSetUpBody<true>(s, p, t, c);
 }
-static void drawExact(RasterSurface &s, const RasterWindow &w, const RasterPipeline &p, const GrVertex *v0,
-                      const GrVertex *v1, const GrVertex *v2) {
-  const bool windowed = isWindow(s, w);
-  if (p.wideSetup)
-    (windowed ? drawExactAvx2<true> : drawExactAvx2<false>)(s, w, p, v0, v1, v2);
-  else
-    (windowed ? drawExactSse2<true> : drawExactSse2<false>)(s, w, p, v0, v1, v2);
+static void drawSetUpSse2(RasterSurface &s, const RasterPipeline &p, const RasterSetUp &t, const RasterClip &c) {
+  drawSetUpBody<false>(s, p, t, c);
 }
 
-// Beyond the exact range: cut the triangle to a box around the surface
+// One triangle into the whole surface: set up and drawn at once.
+__attribute__((target("avx2"))) static void drawExactAvx2(RasterSurface &s, const RasterPipeline &p,
+                                                          const GrVertex *v0, const GrVertex *v1, const GrVertex *v2) {
+  RasterSetUp t;
+  if (setUpExact<true>(p, s.width, s.height, v0, v1, v2, t))
+    drawSetUpBody<true>(s, p, t, RasterClip{0, 0, s.width, s.height, 0, 0});
+}
+static void drawExactSse2(RasterSurface &s, const RasterPipeline &p, const GrVertex *v0, const GrVertex *v1,
+                          const GrVertex *v2) {
+  RasterSetUp t;
+  if (setUpExact<false>(p, s.width, s.height, v0, v1, v2, t))
+    drawSetUpBody<false>(s, p, t, RasterClip{0, 0, s.width, s.height, 0, 0});
+}
+static void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex *v0, const GrVertex *v1,
+                      const GrVertex *v2) {
+  (p.wideSetup ? drawExactAvx2 : drawExactSse2)(s, p, v0, v1, v2);
+}
+
+// Beyond the exact range: cut the triangle to a box around the picture
 // in double precision (attributes follow linearly on the screen, as they
-// are interpolated), then draw the pieces as a fan. The cut points are
-// rounded to 1/32 pixel far from the screen, so the edges on the screen
-// stay within a small fraction of a pixel of the exact ones for
-// coordinates up to about 1e12; beyond that (which no projection of the
-// program makes) the triangle is still drawn inside the surface only,
-// but its edges are as good as a double's precision at that size.
-static void drawClipped(RasterSurface &s, const RasterWindow &w, const RasterPipeline &p, const GrVertex &a,
-                        const GrVertex &b, const GrVertex &c) {
+// are interpolated), and hand the pieces, as a fan, to piece(a, b, c).
+// The cut points are rounded to 1/32 pixel far from the screen, so the
+// edges on the screen stay within a small fraction of a pixel of the
+// exact ones for coordinates up to about 1e12; beyond that (which no
+// projection of the program makes) the triangle is still drawn inside the
+// picture only, but its edges are as good as a double's precision at that
+// size.
+template <typename Piece>
+static void cutToBox(int pictureWidth, int pictureHeight, const GrVertex &a, const GrVertex &b, const GrVertex &c,
+                     Piece piece) {
   struct P {
     double x, y, r, g, b, a, oow;
   };
   auto from = [](const GrVertex &v) { return P{v.x, v.y, v.r, v.g, v.b, v.a, v.oow}; };
   P poly[9] = {from(a), from(b), from(c)}, next[9];
   int n = 3;
-  const double bound[4] = {-kClipMargin, w.pictureWidth + kClipMargin, -kClipMargin, w.pictureHeight + kClipMargin};
+  const double bound[4] = {-kClipMargin, pictureWidth + kClipMargin, -kClipMargin, pictureHeight + kClipMargin};
   for (int side = 0; side < 4 && n > 0; side++) {
     auto dist = [&](const P &q) {
       double t = side < 2 ? q.x : q.y;
@@ -503,18 +522,7 @@ static void drawClipped(RasterSurface &s, const RasterWindow &w, const RasterPip
     fan[i].a = float(q.a);
     fan[i].oow = float(q.oow);
   }
-  for (int i = 1; i + 1 < n; i++) drawExact(s, w, p, &fan[0], &fan[i], &fan[i + 1]);
-}
-
-void rasterTriangleIn(RasterSurface &s, const RasterWindow &w, const RasterPipeline &p, const GrVertex &a,
-                      const GrVertex &b, const GrVertex &c) {
-  if (s.width <= 0 || s.height <= 0 || !p.span) return;
-  const int flags = vertexFlags(a, b, c);
-  if (flags & kNonFinite) return;
-  if (flags & kBeyondExact)
-    drawClipped(s, w, p, a, b, c);
-  else
-    drawExact(s, w, p, &a, &b, &c);
+  for (int i = 1; i + 1 < n; i++) piece(fan[0], fan[i], fan[i + 1]);
 }
 
 void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a, const GrVertex &b,
@@ -522,25 +530,18 @@ void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a
   if (s.width <= 0 || s.height <= 0 || !p.span) return;
   const int flags = vertexFlags(a, b, c);
   if (flags & kNonFinite) return;
-  // The set-up for a whole picture reads the picture's size from the
-  // surface, not from the window.
-  static const RasterWindow unused;
-  if (flags & kBeyondExact) {
-    RasterWindow whole;
-    whole.pictureWidth = s.width;
-    whole.pictureHeight = s.height;
-    drawClipped(s, whole, p, a, b, c);
-  } else if (p.wideSetup) {
-    drawExactAvx2<false>(s, unused, p, &a, &b, &c);
-  } else {
-    drawExactSse2<false>(s, unused, p, &a, &b, &c);
-  }
+  if (flags & kBeyondExact)
+    cutToBox(s.width, s.height, a, b, c,
+             [&](const GrVertex &u, const GrVertex &v, const GrVertex &w) { drawExact(s, p, &u, &v, &w); });
+  else
+    drawExact(s, p, &a, &b, &c);
 }
+
 
 // Eight triangles set up at once, one in each 32-bit lane (four in each
 // double lane for the planes), for those that take the small loop; the
 // others go one by one through rasterTriangle, in their order. Every
-// value is computed with the operations drawExactBody uses for a small
+// value is computed with the operations setUpExact uses for a small
 // triangle (the integer ones in 32 bits, exact for a box under 4096
 // sixteenths, the planes with the same double operations in the same
 // order), so each triangle's pixels are the ones rasterTriangle draws.
@@ -594,7 +595,7 @@ struct SmallSetup : RasterSmallBatch {
   int n, small, skip;  // triangles; lanes for the small loop, lanes with nothing to draw
 };
 
-// One plane over four lanes, as drawExactBody's plane().
+// One plane over four lanes, as setUpExact's plane().
 struct Geo4 {
   __m256d inv, e1x, e1y, e2x, e2y, ux, uy;
 };
@@ -624,8 +625,12 @@ __attribute__((target("avx2"))) inline void storeByTriangle(const __m128i *v, in
   _mm_store_si128(reinterpret_cast<__m128i *>(out[3]), _mm_unpackhi_epi64(t2, t3));
 }
 
-// Sets up up to eight triangles from v (three vertices each), n >= 1.
-__attribute__((target("avx2"))) void setUpEight(const RasterSurface &s, const GrVertex *v, int n, SmallSetup &su) {
+// Sets up up to eight triangles from v (three vertices each), n >= 1, for
+// a width x height picture: into su's lanes those that take the small
+// loop (their bits in *smallLanes), and in *skipLanes those with nothing
+// to draw.
+__attribute__((target("avx2"))) void setUpEight(int width, int height, const GrVertex *v, int n, RasterSmallBatch &su,
+                                                int *smallLanes, int *skipLanes) {
   const GrVertex *tri[8];
   for (int t = 0; t < 8; t++) tri[t] = v + 3 * std::min(t, n - 1);
   Lanes8 in[3];
@@ -679,9 +684,9 @@ __attribute__((target("avx2"))) void setUpEight(const RasterSurface &s, const Gr
   // Rows and columns whose centres lie in the box, limited to the picture.
   const __m256i eight = _mm256_set1_epi32(8), seven = _mm256_set1_epi32(7);
   const __m256i xlo = _mm256_max_epi32(zero, _mm256_sub_epi32(zero, _mm256_srai_epi32(_mm256_sub_epi32(eight, xmin), 4)));
-  const __m256i xhi = _mm256_min_epi32(_mm256_set1_epi32(s.width - 1), _mm256_srai_epi32(_mm256_sub_epi32(xmax, eight), 4));
+  const __m256i xhi = _mm256_min_epi32(_mm256_set1_epi32(width - 1), _mm256_srai_epi32(_mm256_sub_epi32(xmax, eight), 4));
   __m256i ylo = _mm256_max_epi32(zero, _mm256_sub_epi32(zero, _mm256_srai_epi32(_mm256_sub_epi32(eight, ymin), 4)));
-  __m256i yhi = _mm256_min_epi32(_mm256_set1_epi32(s.height - 1), _mm256_srai_epi32(_mm256_sub_epi32(ymax, eight), 4));
+  __m256i yhi = _mm256_min_epi32(_mm256_set1_epi32(height - 1), _mm256_srai_epi32(_mm256_sub_epi32(ymax, eight), 4));
   // Edge i runs from vertex i to i + 1 (mod 3). A horizontal one limits
   // the rows: a bottom edge (going right) takes centres strictly above,
   // a top edge those on it or below.
@@ -708,9 +713,7 @@ __attribute__((target("avx2"))) void setUpEight(const RasterSurface &s, const Gr
   const __m256i ours = _mm256_and_si256(exact, narrow);
   const int skip = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(ours, empty)));
   int small = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(empty, _mm256_and_si256(ours, fits))));
-  su.v = v;
-  su.n = n;
-  su.skip = skip;
+  *skipLanes = skip;
   _mm256_store_si256(reinterpret_cast<__m256i *>(su.xlo), xlo);
   _mm256_store_si256(reinterpret_cast<__m256i *>(su.ylo), ylo);
   _mm256_store_si256(reinterpret_cast<__m256i *>(su.cols), cols);
@@ -786,7 +789,7 @@ __attribute__((target("avx2"))) void setUpEight(const RasterSurface &s, const Gr
     // the scalar way, which reduces it modulo 2^32.
     small &= inRange;
   }
-  su.small = small;
+  *smallLanes = small;
 }
 
 // Draws the triangles set up in su, in their order: each run of small
@@ -816,7 +819,75 @@ void rasterTriangles(RasterSurface &s, const RasterPipeline &p, const GrVertex *
   }
   SmallSetup su;
   for (size_t i = 0; i < n; i += 8) {
-    setUpEight(s, v + 3 * i, int(std::min<size_t>(8, n - i)), su);
+    su.v = v + 3 * i;
+    su.n = int(std::min<size_t>(8, n - i));
+    setUpEight(s.width, s.height, su.v, su.n, su, &su.small, &su.skip);
     drawEight(s, p, su);
   }
+}
+
+// For the tiles: the same set-up, kept. A triangle that rasterTriangles
+// would draw one by one is set up here by the same scalar set-up, each in
+// its turn, so the entries come in submission order.
+void rasterSetUpAll(const RasterPipeline &p, int width, int height, const GrVertex *v, size_t n,
+                    RasterSetUpList &out) {
+  out.eightsUsed = out.othersUsed = out.entries = 0;
+  if (width <= 0 || height <= 0 || !p.span) return;
+  if (out.order.size() < n) out.order.resize(n);
+  auto add = [&](uint32_t entry) {
+    if (out.entries == out.order.size()) out.order.resize(2 * out.order.size());  // a cut triangle's pieces
+    out.order[out.entries++] = entry;
+  };
+  auto setUpOne = [&](const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+    if (out.othersUsed == out.others.size()) out.others.resize(std::max<size_t>(64, 2 * out.others.size()));
+    RasterSetUp &t = out.others[out.othersUsed];
+    if ((p.wideSetup ? setUpExactAvx2 : setUpExactSse2)(p, width, height, &a, &b, &c, t))
+      add(uint32_t(out.othersUsed++) << 1);
+  };
+  auto scalar = [&](const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+    const int flags = vertexFlags(a, b, c);
+    if (flags & kNonFinite) return;
+    if (flags & kBeyondExact)
+      cutToBox(width, height, a, b, c, setUpOne);
+    else
+      setUpOne(a, b, c);
+  };
+  if (!p.wideSetup || !p.smallLane || width < kRasterSmallMinWidth) {
+    for (size_t i = 0; i < n; i++) scalar(v[3 * i], v[3 * i + 1], v[3 * i + 2]);
+    return;
+  }
+  const size_t groups = (n + 7) / 8;
+  if (out.eights.size() < groups) out.eights.resize(groups);
+  for (size_t i = 0; i < n; i += 8) {
+    const int count = int(std::min<size_t>(8, n - i));
+    RasterSmallBatch &b = out.eights[out.eightsUsed];
+    int small = 0, skip = 0;
+    setUpEight(width, height, v + 3 * i, count, b, &small, &skip);
+    for (int t = 0; t < count; t++) {
+      if (small >> t & 1)
+        add(uint32_t(8 * out.eightsUsed + size_t(t)) << 1 | 1);
+      else if (!(skip >> t & 1))
+        scalar(v[3 * (i + size_t(t))], v[3 * (i + size_t(t)) + 1], v[3 * (i + size_t(t)) + 2]);
+    }
+    if (small) out.eightsUsed++;
+  }
+}
+
+void rasterSetUpBox(const RasterSetUpList &list, uint32_t entry, int *x0, int *y0, int *x1, int *y1) {
+  if (entry & 1) {
+    const RasterSmallBatch &b = list.eights[entry >> 4];
+    const int k = int(entry >> 1 & 7);
+    *x0 = b.xlo[k], *y0 = b.ylo[k], *x1 = b.xlo[k] + b.cols[k] - 1, *y1 = b.ylo[k] + b.rows[k] - 1;
+  } else {
+    const RasterSetUp &t = list.others[entry >> 1];
+    *x0 = t.xlo, *y0 = t.ylo, *x1 = t.xhi, *y1 = t.yhi;
+  }
+}
+
+void rasterDrawSetUp(RasterSurface &s, const RasterPipeline &p, const RasterSetUpList &list, uint32_t entry,
+                     const RasterClip &clip) {
+  if (entry & 1)
+    p.smallLane(p, s, list.eights[entry >> 4], int(entry >> 1 & 7), clip);
+  else
+    (p.wideSetup ? drawSetUpAvx2 : drawSetUpSse2)(s, p, list.others[entry >> 1], clip);
 }

@@ -621,10 +621,36 @@ SKYVEX_AVX2 static void piecesRunAvx2(const RasterPipeline &p, RasterSurface &s,
   }
 }
 
+// The small loop for triangle k of a batch set up for the whole picture,
+// only its pixels inside the clip: its box cut to the clip, the edge
+// functions moved to the cut box's first pixel (exact integers), the
+// planes still anchored at the whole box's first pixel.
+template <int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
+SKYVEX_AVX2 static void piecesLaneAvx2(const RasterPipeline &p, RasterSurface &s, const RasterSmallBatch &b, int k,
+                                       const RasterClip &clip) {
+  const int xlo = b.xlo[k], ylo = b.ylo[k];
+  const int x0 = std::max(xlo, clip.x0), x1 = std::min(xlo + b.cols[k], clip.x1);
+  const int y0 = std::max(ylo, clip.y0), y1 = std::min(ylo + b.rows[k], clip.y1);
+  if (x0 >= x1 || y0 >= y1) return;
+  SmallTriangle t;
+  t.x0 = x0 - clip.sx, t.y0 = y0 - clip.sy, t.cols = x1 - x0, t.rows = y1 - y0;
+  t.fx0 = x0 - xlo, t.fy0 = y0 - ylo;
+  for (int i = 0; i < 3; i++) {
+    t.dx[i] = b.dx[i][k], t.dy[i] = b.dy[i][k];
+    t.at[i] = b.at[i][k] + t.dx[i] * t.fx0 + t.dy[i] * t.fy0;
+  }
+  t.c = _mm_load_si128(reinterpret_cast<const __m128i *>(b.c[k]));
+  t.cx = _mm_load_si128(reinterpret_cast<const __m128i *>(b.cx[k]));
+  t.cy = _mm_load_si128(reinterpret_cast<const __m128i *>(b.cy[k]));
+  t.o = b.o[k], t.ox = b.ox[k], t.oy = b.oy[k];
+  piecesBody<DEPTH_FN, DEPTH_WRITE, FOG, BLEND>(p, s, t);
+}
+
 // The small-triangle loops for depth compare FN, by (write, fog, blend):
-// the one for a triangle on its own, and *run, the one for a batch.
+// the one for a triangle on its own, and *run and *lane, the ones for a
+// batch.
 template <int FN>
-static RasterSmallFn pickSmall(bool write, bool fog, bool blend, RasterSmallRunFn *run) {
+static RasterSmallFn pickSmall(bool write, bool fog, bool blend, RasterSmallRunFn *run, RasterSmallLaneFn *lane) {
   static const RasterSmallFn t[8] = {
       piecesAvx2<FN, false, false, false>, piecesAvx2<FN, false, false, true>,
       piecesAvx2<FN, false, true, false>,  piecesAvx2<FN, false, true, true>,
@@ -635,8 +661,14 @@ static RasterSmallFn pickSmall(bool write, bool fog, bool blend, RasterSmallRunF
       piecesRunAvx2<FN, false, true, false>,  piecesRunAvx2<FN, false, true, true>,
       piecesRunAvx2<FN, true, false, false>,  piecesRunAvx2<FN, true, false, true>,
       piecesRunAvx2<FN, true, true, false>,   piecesRunAvx2<FN, true, true, true>};
+  static const RasterSmallLaneFn l[8] = {
+      piecesLaneAvx2<FN, false, false, false>, piecesLaneAvx2<FN, false, false, true>,
+      piecesLaneAvx2<FN, false, true, false>,  piecesLaneAvx2<FN, false, true, true>,
+      piecesLaneAvx2<FN, true, false, false>,  piecesLaneAvx2<FN, true, false, true>,
+      piecesLaneAvx2<FN, true, true, false>,   piecesLaneAvx2<FN, true, true, true>};
   const int i = (write ? 4 : 0) + (fog ? 2 : 0) + (blend ? 1 : 0);
   *run = r[i];
+  *lane = l[i];
   return t[i];
 }
 
@@ -657,7 +689,7 @@ static RasterSpanFn pickVector(bool avx2, bool write, bool fog, bool blend) {
 }
 
 RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const char **name,
-                            RasterSmallFn *small, RasterSmallRunFn *smallRun) {
+                            RasterSmallFn *small, RasterSmallRunFn *smallRun, RasterSmallLaneFn *smallLane) {
   const bool noBlend = st.blendRgbSrc == GR_BLEND_ONE && st.blendRgbDst == GR_BLEND_ZERO;
   const bool alphaBlend =
       st.blendRgbSrc == GR_BLEND_SRC_ALPHA && st.blendRgbDst == GR_BLEND_ONE_MINUS_SRC_ALPHA;
@@ -667,6 +699,7 @@ RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const cha
                         (st.fogMode == GR_FOG_DISABLE || st.fogMode == GR_FOG_WITH_TABLE);
   *small = nullptr;
   *smallRun = nullptr;
+  *smallLane = nullptr;
   if (!vectorOk) {
     *name = "plain";
     return spanGeneric;
@@ -680,7 +713,7 @@ RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const cha
   switch (fn) {
 #define SKYVEX_PICK(FN)                                                 \
   case FN:                                                              \
-    if (avx2) *small = pickSmall<FN>(write, fog, alphaBlend, smallRun); \
+    if (avx2) *small = pickSmall<FN>(write, fog, alphaBlend, smallRun, smallLane); \
     return pickVector<FN>(avx2, write, fog, alphaBlend);
     SKYVEX_PICK(GR_CMP_NEVER)
     SKYVEX_PICK(GR_CMP_LESS)
@@ -691,7 +724,7 @@ RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const cha
     SKYVEX_PICK(GR_CMP_GEQUAL)
 #undef SKYVEX_PICK
     default:
-      if (avx2) *small = pickSmall<GR_CMP_ALWAYS>(write, fog, alphaBlend, smallRun);
+      if (avx2) *small = pickSmall<GR_CMP_ALWAYS>(write, fog, alphaBlend, smallRun, smallLane);
       return pickVector<GR_CMP_ALWAYS>(avx2, write, fog, alphaBlend);
   }
 }

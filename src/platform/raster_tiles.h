@@ -1,11 +1,22 @@
-// Drawing on every core: triangles collected in submission order, sorted
-// into screen tiles, and each tile drawn by one thread of a pool into a
-// private copy of its pixels. Each pixel therefore sees its triangles in
+// Drawing on every core. The picture is cut into tiles; the triangles
+// handed over wait in submission order until the picture is needed, then
+// the workers set them up (each its own share, in order) and sort them
+// into the tiles, and each tile is drawn by one worker, in a block of its
+// own that stays in the cache, from the triangles of every share in
+// submission order. Each pixel therefore sees its triangles in
 // submission order from a single thread, so the picture is the one the
-// single-thread path draws, byte for byte (rasterTriangleIn's promise).
+// single-thread path draws, byte for byte.
+//
+// A clear is a state of the tiles, not a pass over memory: a tile drawn
+// after it starts from the clear's values. Its colour is written out
+// once, when it is drawn; its depth stays in the block and is lost,
+// unless a later drawing before the next clear reaches the tile again,
+// which then draws the tile's first triangles again to rebuild it and
+// from then on keeps the tile's colour and depth in the surface.
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "raster.h"
@@ -15,29 +26,87 @@
 // are done. The pool's threads are started on first use and kept.
 void rasterRunJobs(int threads, int jobs, const std::function<void(int job, int worker)> &job);
 
-// The number of threads the machine offers (at least 1).
+// The number of processors this process may run on (its affinity mask),
+// at least 1.
 int rasterMachineThreads();
 
 // Clears the whole surface as rasterClear does, shared among `threads`.
 void rasterClearThreads(RasterSurface &s, uint32_t color, uint8_t alpha, uint16_t depth, int threads);
 
-// Tile size in pixels: small enough that a frame has several tiles per
-// thread to balance with, large enough that few triangles cross tiles
-// (each crossing repeats the triangle's set-up).
+// Tile size in pixels: small enough that a tile's colour and depth stay
+// in a core's cache and that a frame has several tiles per thread to
+// balance with, large enough that few triangles cross tiles.
 constexpr int kRasterTileWidth = 128, kRasterTileHeight = 64;
 
-// Triangles waiting to be drawn with one pipeline.
-class RasterBatch {
+// A buffer the display shows, of the picture's size: rows from the top,
+// `pitch` pixels from one row's start to the next's.
+struct RasterShown {
+  uint32_t *pixels = nullptr;
+  int pitch = 0;
+};
+
+struct RasterSetUpList;
+
+// The tiles of one picture, whose colour and depth live in a surface of
+// its size, and the triangles waiting to be drawn into it.
+class RasterTiles {
  public:
-  void add(const GrVertex &a, const GrVertex &b, const GrVertex &c);
-  bool empty() const { return verts_.empty(); }
-  size_t triangles() const { return verts_.size() / 3; }
-  // Draws every triangle into s with p, on `threads` threads, then empties
-  // the batch.
-  void draw(RasterSurface &s, const RasterPipeline &p, int threads);
+  RasterTiles();
+  ~RasterTiles();
+  // Covers a width x height picture whose surface holds its colour and
+  // depth; forgets every triangle and clear.
+  void reset(int width, int height);
+  // A clear of the whole picture to these colour and depth words (as
+  // rasterClear writes them). Nothing may be waiting.
+  void clear(uint32_t color, int32_t depth);
+  void add(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+    if (3 * (waiting_ + 1) > verts_.size()) grow();
+    GrVertex *q = &verts_[3 * waiting_++];
+    q[0] = a;
+    q[1] = b;
+    q[2] = c;
+  }
+  size_t waiting() const { return waiting_; }
+  // True when the surface holds the whole picture, colour and depth, and
+  // nothing waits: it may then be drawn into directly.
+  bool inSurface() const { return allStored_ && waiting_ == 0; }
+  // Draws the waiting triangles with p on `threads` threads. Then the
+  // picture's colour is complete in `shown` when given (every tile is
+  // written there), else in the surface s.
+  void draw(const std::shared_ptr<const RasterPipeline> &p, int threads, RasterSurface &s,
+            const RasterShown &shown = RasterShown());
+  // Makes the surface hold the whole picture, depth included. Nothing may
+  // be waiting.
+  void resolve(RasterSurface &s, int threads);
 
  private:
-  std::vector<GrVertex> verts_;                // three per triangle
-  std::vector<std::vector<uint32_t>> bins_;    // triangles touching each tile, in order
-  std::vector<RasterSurface> buffers_;         // one tile's pixels per worker
+  // What a tile's pixels are: stored, the surface's; else the clear's with
+  // the triangles of log_[batch] on it (none when batch < 0), the colour
+  // also in the surface when colorInSurface.
+  struct Tile {
+    bool stored = true;
+    bool colorInSurface = true;
+    int batch = -1;
+  };
+  struct Batch;  // the triangles of one drawing, set up and sorted into the tiles
+  void grow();
+  void ensureBlocks(int threads);
+  void drawTile(int tile, RasterSurface &block, const Batch *fresh, int freshIndex, RasterSurface &s,
+                const RasterShown &shown);
+  void startBlock(int tile, RasterSurface &block, const RasterSurface &s) const;
+  void drawBatch(int tile, RasterSurface &block, const Batch &b) const;
+  void writeOut(int tile, const RasterSurface &block, uint32_t *color, int pitch, int32_t *depth) const;
+  void fillColor(int tile, uint32_t *color, int pitch) const;
+  void copyColor(int tile, const RasterSurface &s, const RasterShown &shown) const;
+  void dropLog();
+
+  int width_ = 0, height_ = 0, cols_ = 0, rows_ = 0;
+  uint32_t clearColor_ = 0;
+  int32_t clearDepth_ = 0;
+  std::vector<Tile> tiles_;
+  bool allStored_ = true;
+  std::vector<GrVertex> verts_;  // three per waiting triangle; only grows
+  size_t waiting_ = 0;
+  std::vector<std::unique_ptr<Batch>> log_, spare_;  // drawn since the clear; kept for reuse
+  std::vector<RasterSurface> blocks_;                 // one tile's pixels per worker
 };

@@ -2,6 +2,8 @@
 // the pictures are the one-thread pictures, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -37,20 +39,20 @@ std::vector<uint32_t> deviceScene(int width, int height, int threads) {
   return out;
 }
 
-TEST(RasterThreads, TheSceneIsTheSameOnOneTwoAndSevenThreadsAtEverySize) {
+TEST(RasterThreads, TheSceneIsTheSameOnEveryThreadCountAtEverySize) {
   RasterSurface direct;
   drawRasterScene(direct);
   const std::vector<uint32_t> golden(direct.color.begin(), direct.color.begin() + 640 * 480);
   const struct {
     int w, h;
-  } sizes[] = {{640, 480}, {1280, 960}, {1001, 751}};
+  } sizes[] = {{640, 480}, {1280, 960}, {1001, 751}, {2880, 2160}};
   for (const auto &sz : sizes) {
     const std::vector<uint32_t> one = deviceScene(sz.w, sz.h, 1);
     ASSERT_EQ(one.size(), size_t(sz.w) * size_t(sz.h)) << sz.w << " x " << sz.h;
     if (sz.w == 640) {
       EXPECT_TRUE(one == golden) << "the device draws what the rasteriser draws";
     }
-    for (int threads : {2, 7})
+    for (int threads : {2, 7, 16})
       EXPECT_TRUE(deviceScene(sz.w, sz.h, threads) == one) << sz.w << " x " << sz.h << ", " << threads << " threads";
   }
 }
@@ -121,18 +123,115 @@ TEST(RasterThreads, BatchesGiveTheOneThreadColoursAndDepths) {
   auto draw = [&](int threads) {
     RasterSurface s;
     s.resize(W, H);
-    rasterClearThreads(s, 0x102030, 5, 0xFFFF, threads);
-    RasterBatch b;
-    for (size_t i = 0; i < tris.size(); i += 3) b.add(tris[i], tris[i + 1], tris[i + 2]);
-    b.draw(s, p, threads);
-    EXPECT_TRUE(b.empty());
+    RasterTiles tiles;
+    tiles.reset(W, H);
+    tiles.clear(rasterClearColor(0x102030, 5), rasterClearDepth(0xFFFF));
+    for (size_t i = 0; i < tris.size(); i += 3) tiles.add(tris[i], tris[i + 1], tris[i + 2]);
+    tiles.draw(std::make_shared<const RasterPipeline>(p), threads, s);
+    EXPECT_EQ(tiles.waiting(), 0u);
+    tiles.resolve(s, threads);
     return s;
   };
-  const RasterSurface one = draw(1);
-  for (int threads : {2, 7}) {
+  RasterSurface one;
+  one.resize(W, H);
+  rasterClear(one, 0x102030, 5, 0xFFFF);
+  for (size_t i = 0; i < tris.size(); i += 3) rasterTriangle(one, p, tris[i], tris[i + 1], tris[i + 2]);
+  for (int threads : {1, 2, 7}) {
     const RasterSurface many = draw(threads);
-    EXPECT_TRUE(many.color == one.color) << threads << " threads, colours";
-    EXPECT_TRUE(many.depth == one.depth) << threads << " threads, depths";
+    const size_t n = size_t(W) * size_t(H);  // the padding past the picture is no pixel
+    EXPECT_TRUE(std::equal(one.color.begin(), one.color.begin() + n, many.color.begin())) << threads << " threads, colours";
+    EXPECT_TRUE(std::equal(one.depth.begin(), one.depth.begin() + n, many.depth.begin())) << threads << " threads, depths";
+  }
+}
+
+// Between two clears the tiles may be drawn several times, into the
+// surface or into a shown buffer, with other states, and read back: every
+// step gives the picture (and in the end the depths) of drawing the same
+// triangles straight into one surface. The drawings reach some tiles
+// again and leave others as the clear or the earlier drawing left them.
+TEST(RasterThreads, EveryDrawingBetweenClearsGivesTheOneSurfacesPixels) {
+  RasterStates blended = rasterSceneStates(), opaque = blended;
+  opaque.blendRgbSrc = GR_BLEND_ONE;
+  opaque.blendRgbDst = GR_BLEND_ZERO;
+  opaque.fogMode = GR_FOG_DISABLE;
+  auto compiled = [](const RasterStates &st) {
+    auto p = std::make_shared<RasterPipeline>();
+    rasterCompile(*p, st);
+    return std::shared_ptr<const RasterPipeline>(p);
+  };
+  const auto pb = compiled(blended), po = compiled(opaque);
+  const int W = 1001, H = 751;
+  const size_t n = size_t(W) * size_t(H);
+  std::mt19937 rng(8);
+  auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  // Triangles within a part of the picture: tiles outside it are left alone.
+  auto batch = [&](double x0, double x1, int count) {
+    std::vector<GrVertex> v;
+    for (int k = 0; k < count; k++) {
+      const double cx = uni(x0, x1), cy = uni(-10, H + 10), r = k % 3 == 0 ? 4 : k % 3 == 1 ? 30 : 150;
+      for (int i = 0; i < 3; i++) {
+        GrVertex g{};
+        g.x = float(std::floor((cx + uni(-r, r)) * 16) / 16);
+        g.y = float(std::floor((cy + uni(-r, r)) * 16) / 16);
+        g.oow = g.ooz = float(1 / uni(1, 30000));
+        g.r = float(uni(0, 255)), g.g = float(uni(0, 255)), g.b = float(uni(0, 255)), g.a = float(uni(60, 255));
+        v.push_back(g);
+      }
+    }
+    return v;
+  };
+  struct Step {
+    std::vector<GrVertex> tris;
+    std::shared_ptr<const RasterPipeline> p;
+    bool shown, clearFirst;
+  };
+  std::vector<Step> steps = {
+      {batch(0, 600, 900), pb, false, true},    // the left part, into the surface
+      {batch(300, 1001, 900), pb, true, false},  // reaches some of those tiles again, into a shown buffer
+      {{}, pb, true, false},                     // nothing new: the shown buffer still gets every tile
+      {batch(0, 400, 300), po, false, false},    // other states, into the surface
+      {batch(500, 1001, 500), pb, true, true},   // after a clear, into a shown buffer only
+      {{}, pb, false, false},                    // then the surface asked for: drawn again from the clear
+      {batch(0, 1001, 400), po, true, false},
+  };
+  for (int threads : {1, 3, 7}) {
+    RasterSurface want, got;
+    want.resize(W, H);
+    got.resize(W, H);
+    RasterTiles tiles;
+    tiles.reset(W, H);
+    std::vector<uint32_t> shown(size_t(W + 5) * size_t(H));
+    for (size_t k = 0; k < steps.size(); k++) {
+      const Step &st = steps[k];
+      SCOPED_TRACE(testing::Message() << threads << " threads, step " << k);
+      if (st.clearFirst) {
+        rasterClear(want, 0x112233, 7, 0xFFFF);
+        tiles.clear(rasterClearColor(0x112233, 7), rasterClearDepth(0xFFFF));
+      }
+      for (size_t i = 0; i < st.tris.size(); i += 3) {
+        rasterTriangle(want, *st.p, st.tris[i], st.tris[i + 1], st.tris[i + 2]);
+        tiles.add(st.tris[i], st.tris[i + 1], st.tris[i + 2]);
+      }
+      if (st.shown) {
+        std::fill(shown.begin(), shown.end(), 0xDEADBEEFu);
+        RasterShown out;
+        out.pixels = shown.data();
+        out.pitch = W + 5;  // rows further apart than the picture's
+        tiles.draw(st.p, threads, got, out);
+        bool same = true;
+        for (int y = 0; y < H && same; y++)
+          same = std::equal(want.color.begin() + size_t(y) * W, want.color.begin() + size_t(y + 1) * W,
+                            shown.begin() + size_t(y) * size_t(W + 5));
+        EXPECT_TRUE(same) << "the shown buffer";
+      } else {
+        tiles.draw(st.p, threads, got);
+        EXPECT_TRUE(std::equal(want.color.begin(), want.color.begin() + n, got.color.begin())) << "the surface";
+      }
+    }
+    tiles.resolve(got, threads);
+    EXPECT_TRUE(tiles.inSurface());
+    EXPECT_TRUE(std::equal(want.color.begin(), want.color.begin() + n, got.color.begin())) << threads << " threads";
+    EXPECT_TRUE(std::equal(want.depth.begin(), want.depth.begin() + n, got.depth.begin())) << threads << " threads";
   }
 }
 
