@@ -58,8 +58,6 @@ static void flush(const RasterShown &shown = RasterShown()) {
 }
 
 static void enqueue(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
-  // Drawn straight into the surface: it must hold the whole picture.
-  if (!g_tiles.inSurface()) g_tiles.resolve(g_surface, 1);
   GrVertex *q = g_queue + 3 * g_queued;
   q[0] = a;
   q[1] = b;
@@ -88,6 +86,9 @@ int grThreads(void) {
 void grSetThreads(int n) {
   flush();
   g_threads = n >= 1 && n <= kGrMaxThreads ? n : 0;
+  // One thread draws straight into the surface: it must hold the whole
+  // picture (the tiles are used only with more).
+  if (grThreads() == 1) g_tiles.resolve(g_surface, 1);
 }
 
 void grSetResolution(int width, int height) {

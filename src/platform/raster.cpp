@@ -65,6 +65,27 @@ void rasterFill32(uint32_t *p, size_t n, uint32_t v) {
   for (; i < n; i++) p[i] = v;
 }
 
+// Streaming stores write whole cache lines to memory without reading
+// them first: for a picture written out once and not read again here.
+// Sixteen bytes at a time (aligned), the ends plainly.
+void rasterStream32(uint32_t *dst, const uint32_t *src, size_t n) {
+  size_t i = 0;
+  for (; i < n && (reinterpret_cast<uintptr_t>(dst + i) & 15); i++) dst[i] = src[i];
+  for (; i + 4 <= n; i += 4)
+    _mm_stream_si128(reinterpret_cast<__m128i *>(dst + i), _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)));
+  for (; i < n; i++) dst[i] = src[i];
+}
+
+void rasterStreamFill32(uint32_t *dst, size_t n, uint32_t v) {
+  size_t i = 0;
+  for (; i < n && (reinterpret_cast<uintptr_t>(dst + i) & 15); i++) dst[i] = v;
+  const __m128i v4 = _mm_set1_epi32(int(v));
+  for (; i + 4 <= n; i += 4) _mm_stream_si128(reinterpret_cast<__m128i *>(dst + i), v4);
+  for (; i < n; i++) dst[i] = v;
+}
+
+void rasterStreamDone() { _mm_sfence(); }
+
 uint32_t rasterClearColor(uint32_t color, uint8_t alpha) { return (color & 0x00FFFFFFu) | (uint32_t(alpha) << 24); }
 int32_t rasterClearDepth(uint16_t depth) { return depthOfBoardValue(depth); }
 

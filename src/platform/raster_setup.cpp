@@ -105,6 +105,20 @@ struct EdgeWalk {
   }
 };
 
+// The walk of edge i (from vertex i to i + 1 of the counter-clockwise
+// vertices X, Y in 1/16 pixel) from row y on.
+__attribute__((always_inline)) static inline EdgeWalk edgeWalk(const int64_t *X, const int64_t *Y, int i, int64_t y) {
+  const int j = i == 2 ? 0 : i + 1;
+  const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i], bias = dy < 0 ? 0 : -1;
+  // E + bias = K - 16*dy*px for column px; K for row y.
+  const int64_t k = dx * (16 * y + 8 - Y[i]) - dy * (8 - X[i]) + bias;
+  EdgeWalk w;
+  w.den = 16 * (dy < 0 ? -dy : dy);
+  floorDiv(k, w.den, w.q, w.r);
+  floorDiv(16 * dx, w.den, w.qs, w.rs);
+  return w;
+}
+
 // A value of a plane in 16.16 fixed point, modulo 2^32. Only the low 32
 // bits matter: the span loops add in modulo 2^32 and the sum at a covered
 // pixel is small.
@@ -392,17 +406,7 @@ __attribute__((always_inline)) static inline void drawSetUpBody(RasterSurface &s
     }
   }
 
-  auto walkFrom = [&](int i, int64_t y) {
-    const int j = i == 2 ? 0 : i + 1;
-    const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i], bias = dy < 0 ? 0 : -1;
-    // E + bias = K - 16*dy*px for column px; K for row y.
-    const int64_t k = dx * (16 * y + 8 - Y[i]) - dy * (8 - X[i]) + bias;
-    EdgeWalk w;
-    w.den = 16 * (dy < 0 ? -dy : dy);
-    floorDiv(k, w.den, w.q, w.r);
-    floorDiv(16 * dx, w.den, w.qs, w.rs);
-    return w;
-  };
+  auto walkFrom = [&](int i, int64_t y) __attribute__((always_inline)) { return edgeWalk(X, Y, i, y); };
   const int64_t split = std::clamp<int64_t>(t.split, cylo, cyhi + 1);
   EdgeWalk left = walkFrom(t.lowL, cylo), right = walkFrom(t.lowR, cylo);
 

@@ -99,6 +99,11 @@ RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const cha
 
 // Fills n 32-bit words with v.
 void rasterFill32(uint32_t *p, size_t n, uint32_t v);
+// The same, and a copy, in streaming stores that bypass the cache; they
+// are seen by other threads once rasterStreamDone has run after them.
+void rasterStreamFill32(uint32_t *p, size_t n, uint32_t v);
+void rasterStream32(uint32_t *dst, const uint32_t *src, size_t n);
+void rasterStreamDone();
 
 // Depth of a pixel from the bits of its oow: 0x7F800000 - bits, with a
 // negative oow taken as 0 (farthest that can be drawn).

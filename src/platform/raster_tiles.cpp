@@ -11,13 +11,18 @@
 #include <mutex>
 #include <thread>
 
+#include <immintrin.h>
+
 #include "raster_span.h"
 
 namespace {
 
 // Threads that wait for a run, take its jobs by an atomic counter until
 // none are left, and report back. Only the first `threads - 1` take part
-// in a run, so one pool serves every thread count.
+// in a run, so one pool serves every thread count. A drawing is two runs
+// one after the other (the set-up, then the tiles), so a thread that has
+// finished one spins a little before it sleeps: a wake-up through the
+// kernel costs more than that.
 class Pool {
  public:
   ~Pool() {
@@ -35,41 +40,63 @@ class Pool {
       for (int i = 0; i < jobs; i++) job(i, 0);
       return;
     }
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (int(threads_.size()) < helpers) {
-      const int id = int(threads_.size()) + 1;
-      threads_.emplace_back([this, id] { serve(id); });
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      while (int(threads_.size()) < helpers) {
+        const int id = int(threads_.size()) + 1;
+        threads_.emplace_back([this, id] { serve(id); });
+      }
+      job_ = &job;
+      jobs_ = jobs;
+      next_.store(0, std::memory_order_relaxed);
+      running_.store(helpers, std::memory_order_relaxed);
+      // The run's number and its helper count in one word, so that a
+      // helper reads both of the same run; published after the rest.
+      generation_++;
+      state_.store(generation_ << 8 | uint64_t(helpers), std::memory_order_release);
     }
-    job_ = &job;
-    jobs_ = jobs;
-    next_.store(0);
-    helpers_ = helpers;
-    running_ = helpers;
-    generation_++;
-    lock.unlock();
     wake_.notify_all();
     take(0);
-    lock.lock();
-    finished_.wait(lock, [this] { return running_ == 0; });
+    for (int spin = 0; spin < kSpins && running_.load(std::memory_order_acquire) != 0; spin++) _mm_pause();
+    if (running_.load(std::memory_order_acquire) != 0) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      finished_.wait(lock, [this] { return running_.load(std::memory_order_acquire) == 0; });
+    }
     job_ = nullptr;
   }
 
  private:
+  static constexpr int kSpins = 4096;  // about 0.1 ms of pauses
+
   void take(int worker) {
-    for (int i; (i = next_.fetch_add(1)) < jobs_;) (*job_)(i, worker);
+    for (int i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < jobs_;) (*job_)(i, worker);
+  }
+
+  // The run helper `id` is to take part in, if it has not yet: its number.
+  uint64_t due(int id, uint64_t seen) const {
+    const uint64_t s = state_.load(std::memory_order_acquire);
+    return (s >> 8) != seen && id <= int(s & 255) ? s >> 8 : 0;
   }
 
   void serve(int id) {
     uint64_t seen = 0;
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] { return quit_ || (generation_ != seen && id <= helpers_); });
-      if (quit_) return;
-      seen = generation_;
-      lock.unlock();
+      uint64_t run = due(id, seen);
+      for (int spin = 0; spin < kSpins && !run; spin++) {
+        _mm_pause();
+        run = due(id, seen);
+      }
+      if (!run) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return quit_ || (run = due(id, seen)) != 0; });
+        if (quit_) return;
+      }
+      seen = run;
       take(id);
-      lock.lock();
-      if (--running_ == 0) finished_.notify_one();
+      if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished_.notify_one();
+      }
     }
   }
 
@@ -77,9 +104,10 @@ class Pool {
   std::condition_variable wake_, finished_;
   std::vector<std::thread> threads_;
   const std::function<void(int, int)> *job_ = nullptr;
-  int jobs_ = 0, helpers_ = 0, running_ = 0;
-  std::atomic<int> next_{0};
-  uint64_t generation_ = 0;
+  int jobs_ = 0;
+  std::atomic<int> next_{0}, running_{0};
+  uint64_t generation_ = 0;  // the last run's number (from 1)
+  std::atomic<uint64_t> state_{0};
   bool quit_ = false;
 };
 
@@ -226,7 +254,7 @@ void RasterTiles::writeOut(int tile, const RasterSurface &block, uint32_t *color
   const TileRect r = tileRect(tile, cols_, width_, height_);
   for (int i = 0; i < r.h; i++) {
     const size_t at = size_t(r.top + i) * size_t(pitch) + size_t(r.x0);
-    std::memcpy(color + at, &block.color[blockRow(r, i)], size_t(r.w) * 4);
+    rasterStream32(color + at, &block.color[blockRow(r, i)], size_t(r.w));
     if (depth) std::memcpy(depth + size_t(r.top + i) * size_t(width_) + size_t(r.x0), &block.depth[blockRow(r, i)],
                            size_t(r.w) * 4);
   }
@@ -234,14 +262,15 @@ void RasterTiles::writeOut(int tile, const RasterSurface &block, uint32_t *color
 
 void RasterTiles::fillColor(int tile, uint32_t *color, int pitch) const {
   const TileRect r = tileRect(tile, cols_, width_, height_);
-  for (int i = 0; i < r.h; i++) rasterFill32(color + size_t(r.top + i) * size_t(pitch) + size_t(r.x0), size_t(r.w), clearColor_);
+  for (int i = 0; i < r.h; i++)
+    rasterStreamFill32(color + size_t(r.top + i) * size_t(pitch) + size_t(r.x0), size_t(r.w), clearColor_);
 }
 
 void RasterTiles::copyColor(int tile, const RasterSurface &s, const RasterShown &shown) const {
   const TileRect r = tileRect(tile, cols_, width_, height_);
   for (int i = 0; i < r.h; i++)
-    std::memcpy(shown.pixels + size_t(r.top + i) * size_t(shown.pitch) + size_t(r.x0),
-                &s.color[size_t(r.top + i) * size_t(width_) + size_t(r.x0)], size_t(r.w) * 4);
+    rasterStream32(shown.pixels + size_t(r.top + i) * size_t(shown.pitch) + size_t(r.x0),
+                   &s.color[size_t(r.top + i) * size_t(width_) + size_t(r.x0)], size_t(r.w));
 }
 
 // One tile of a drawing: its fresh triangles (those of `fresh`, the
@@ -346,8 +375,10 @@ void RasterTiles::draw(const std::shared_ptr<const RasterPipeline> &p, int threa
     });
     waiting_ = 0;
   }
-  rasterRunJobs(threads, int(tiles_.size()),
-                [&](int tile, int worker) { drawTile(tile, blocks_[size_t(worker)], fresh, freshIndex, s, shown); });
+  rasterRunJobs(threads, int(tiles_.size()), [&](int tile, int worker) {
+    drawTile(tile, blocks_[size_t(worker)], fresh, freshIndex, s, shown);
+    rasterStreamDone();
+  });
   allStored_ = std::all_of(tiles_.begin(), tiles_.end(), [](const Tile &t) { return t.stored; });
   if (allStored_) dropLog();
   if (log_.size() >= kMaxLog) resolve(s, threads);
@@ -363,6 +394,7 @@ void RasterTiles::resolve(RasterSurface &s, int threads) {
     RasterSurface &block = blocks_[size_t(worker)];
     startBlock(tile, block, s);
     writeOut(tile, block, s.color.data(), width_, s.depth.data());
+    rasterStreamDone();
     t = Tile{true, true, -1};
   });
   allStored_ = true;
