@@ -54,7 +54,7 @@ static void flush(const RasterShown &shown = RasterShown()) {
     rasterTriangles(g_surface, *g_pipeline, g_queue, size_t(g_queued));
     g_queued = 0;
   }
-  if (!g_tiles.inSurface() || shown.pixels) g_tiles.draw(g_pipeline, grThreads(), g_surface, shown);
+  if (!g_tiles.inSurface() || shown.pixels) g_tiles.draw(g_surface, shown);
 }
 
 static void enqueue(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
@@ -86,9 +86,10 @@ int grThreads(void) {
 void grSetThreads(int n) {
   flush();
   g_threads = n >= 1 && n <= kGrMaxThreads ? n : 0;
+  g_tiles.use(g_pipeline, grThreads());
   // One thread draws straight into the surface: it must hold the whole
   // picture (the tiles are used only with more).
-  if (grThreads() == 1) g_tiles.resolve(g_surface, 1);
+  if (grThreads() == 1) g_tiles.resolve(g_surface);
 }
 
 void grSetResolution(int width, int height) {
@@ -287,6 +288,7 @@ static void draw(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
     flush();  // the waiting triangles take the states they were drawn with
     if (g_pipeline.use_count() > 1) g_pipeline = std::make_shared<RasterPipeline>();
     rasterCompile(*g_pipeline, g_states);
+    g_tiles.use(g_pipeline, grThreads());
     g_dirty = false;
   }
   const bool tiled = (g_threads ? g_threads : grThreads()) > 1;

@@ -1,6 +1,7 @@
 // The thread pool and the tiled drawing of the waiting triangles.
 #include "raster_tiles.h"
 
+#include <immintrin.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -8,21 +9,22 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
-
-#include <immintrin.h>
 
 #include "raster_span.h"
 
 namespace {
 
-// Threads that wait for a run, take its jobs by an atomic counter until
-// none are left, and report back. Only the first `threads - 1` take part
-// in a run, so one pool serves every thread count. A drawing is two runs
-// one after the other (the set-up, then the tiles), so a thread that has
-// finished one spins a little before it sleeps: a wake-up through the
-// kernel costs more than that.
+// Threads that serve two kinds of work. A run: the caller and the first
+// `threads - 1` of them take its jobs by an atomic counter until none are
+// left, and the caller returns when all are done. A task: handed over to
+// be done while the caller goes on, by the first `helpers` of them, until
+// the caller finishes the tasks (taking those not yet taken itself). A
+// thread that has done its part spins a little before it sleeps: a
+// drawing hands out work several times in a row, and a wake-up through
+// the kernel costs more than a short spin.
 class Pool {
  public:
   ~Pool() {
@@ -42,10 +44,7 @@ class Pool {
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      while (int(threads_.size()) < helpers) {
-        const int id = int(threads_.size()) + 1;
-        threads_.emplace_back([this, id] { serve(id); });
-      }
+      start(helpers);
       job_ = &job;
       jobs_ = jobs;
       next_.store(0, std::memory_order_relaxed);
@@ -57,19 +56,67 @@ class Pool {
     }
     wake_.notify_all();
     take(0);
-    for (int spin = 0; spin < kSpins && running_.load(std::memory_order_acquire) != 0; spin++) _mm_pause();
-    if (running_.load(std::memory_order_acquire) != 0) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      finished_.wait(lock, [this] { return running_.load(std::memory_order_acquire) == 0; });
-    }
+    waitUntil([this] { return running_.load(std::memory_order_acquire) == 0; });
     job_ = nullptr;
+  }
+
+  void post(int helpers, void (*fn)(void *), void *ctx) {
+    if (helpers <= 0) return fn(ctx);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      start(helpers);
+      tasks_.push_back({fn, ctx});
+      taskHelpers_.store(helpers, std::memory_order_relaxed);
+      pending_.fetch_add(1, std::memory_order_relaxed);
+      queued_.store(int(tasks_.size() - taken_), std::memory_order_release);
+    }
+    wake_.notify_all();
+  }
+
+  void finish() {
+    for (Task t; popTask(&t);) {
+      t.fn(t.ctx);
+      pending_.fetch_sub(1, std::memory_order_acq_rel);
+    }
+    waitUntil([this] { return pending_.load(std::memory_order_acquire) == 0; });
   }
 
  private:
   static constexpr int kSpins = 4096;  // about 0.1 ms of pauses
+  struct Task {
+    void (*fn)(void *);
+    void *ctx;
+  };
+
+  // Starts the threads a run or task with that many helpers needs (the
+  // mutex held).
+  void start(int helpers) {
+    while (int(threads_.size()) < helpers) {
+      const int id = int(threads_.size()) + 1;
+      threads_.emplace_back([this, id] { serve(id); });
+    }
+  }
+
+  // Spins a while, then sleeps, until done() holds.
+  template <typename Done>
+  void waitUntil(Done done) {
+    for (int spin = 0; spin < kSpins && !done(); spin++) _mm_pause();
+    if (done()) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished_.wait(lock, done);
+  }
 
   void take(int worker) {
     for (int i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < jobs_;) (*job_)(i, worker);
+  }
+
+  bool popTask(Task *t) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (taken_ == tasks_.size()) return false;
+    *t = tasks_[taken_++];
+    if (taken_ == tasks_.size()) tasks_.clear(), taken_ = 0;
+    queued_.store(int(tasks_.size() - taken_), std::memory_order_relaxed);
+    return true;
   }
 
   // The run helper `id` is to take part in, if it has not yet: its number.
@@ -77,37 +124,54 @@ class Pool {
     const uint64_t s = state_.load(std::memory_order_acquire);
     return (s >> 8) != seen && id <= int(s & 255) ? s >> 8 : 0;
   }
+  bool taskFor(int id) const {
+    return queued_.load(std::memory_order_acquire) > 0 && id <= taskHelpers_.load(std::memory_order_relaxed);
+  }
 
   void serve(int id) {
     uint64_t seen = 0;
     for (;;) {
       uint64_t run = due(id, seen);
-      for (int spin = 0; spin < kSpins && !run; spin++) {
+      bool task = !run && taskFor(id);
+      for (int spin = 0; spin < kSpins && !run && !task; spin++) {
         _mm_pause();
         run = due(id, seen);
+        task = !run && taskFor(id);
       }
-      if (!run) {
+      if (!run && !task) {
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return quit_ || (run = due(id, seen)) != 0; });
+        wake_.wait(lock, [&] { return quit_ || (run = due(id, seen)) != 0 || (task = taskFor(id)); });
         if (quit_) return;
       }
-      seen = run;
-      take(id);
-      if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        finished_.notify_one();
+      if (run) {
+        seen = run;
+        take(id);
+        if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) notifyFinished();
+      } else if (Task t; popTask(&t)) {
+        t.fn(t.ctx);
+        if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) notifyFinished();
       }
     }
+  }
+
+  void notifyFinished() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_.notify_all();
   }
 
   std::mutex mutex_;
   std::condition_variable wake_, finished_;
   std::vector<std::thread> threads_;
+  // The run.
   const std::function<void(int, int)> *job_ = nullptr;
   int jobs_ = 0;
   std::atomic<int> next_{0}, running_{0};
   uint64_t generation_ = 0;  // the last run's number (from 1)
   std::atomic<uint64_t> state_{0};
+  // The tasks: those from taken_ on are still to be taken.
+  std::vector<Task> tasks_;
+  size_t taken_ = 0;
+  std::atomic<int> queued_{0}, pending_{0}, taskHelpers_{0};
   bool quit_ = false;
 };
 
@@ -117,10 +181,6 @@ Pool &pool() {
 }
 
 }  // namespace
-
-void rasterRunJobs(int threads, int jobs, const std::function<void(int, int)> &job) {
-  pool().run(threads, jobs, job);
-}
 
 int rasterMachineThreads() {
   // The affinity mask, in a set large enough for the machine (taskset and
@@ -140,46 +200,83 @@ int rasterMachineThreads() {
   return n > 0 ? int(n) : 1;
 }
 
-void rasterClearThreads(RasterSurface &s, uint32_t color, uint8_t alpha, uint16_t depth, int threads) {
-  // Stretches of a few hundred thousand pixels: below that a thread's
-  // start costs more than it saves.
-  const int parts = int(std::clamp<size_t>(s.color.size() / 262144, 1, size_t(std::max(threads, 1))));
-  rasterRunJobs(parts, parts, [&](int part, int) { rasterClearPart(s, color, alpha, depth, part, parts); });
-}
-
-// One worker's share of a batch: its triangles set up, and their entries
-// sorted by tile, each tile's in submission order (entries[start[t] ..
-// start[t + 1]) for tile t).
-struct Share {
+// Some triangles of a batch (in submission order), their set-up for the
+// whole picture, and their entries sorted by tile, each tile's in
+// submission order: entries[start[t] .. start[t + 1]) for tile t.
+struct RasterTiles::Share {
+  std::vector<GrVertex> verts = std::vector<GrVertex>(3 * kRasterShareTriangles);
+  int n = 0;
+  const RasterTiles *tiles = nullptr;
+  const RasterPipeline *pipeline = nullptr;
   RasterSetUpList list;
   std::vector<uint32_t> start, entries, place;
-  std::vector<int16_t> reach;  // per entry: first and last tile column and row
+  std::vector<int16_t> reach;  // per entry: its first and last tile column and row
+
+  // Sets up the triangles and sorts their entries into the tiles: each
+  // entry's tiles counted, the counts summed into starts, then each entry
+  // put in place.
+  static void setUp(void *self) {
+    Share &sh = *static_cast<Share *>(self);
+    const RasterTiles &t = *sh.tiles;
+    rasterSetUpAll(*sh.pipeline, t.width_, t.height_, sh.verts.data(), size_t(sh.n), sh.list);
+    const size_t entries = sh.list.entries, tiles = t.tiles_.size(), cols = size_t(t.cols_);
+    sh.start.assign(tiles + 1, 0);
+    if (sh.reach.size() < 4 * entries) sh.reach.resize(4 * entries);
+    size_t total = 0;
+    for (size_t i = 0; i < entries; i++) {
+      int x0, y0, x1, y1;
+      rasterSetUpBox(sh.list, sh.list.order[i], &x0, &y0, &x1, &y1);
+      int16_t *q = &sh.reach[4 * i];
+      q[0] = int16_t(x0 / kRasterTileWidth), q[1] = int16_t(x1 / kRasterTileWidth);
+      q[2] = int16_t(y0 / kRasterTileHeight), q[3] = int16_t(y1 / kRasterTileHeight);
+      for (int ty = q[2]; ty <= q[3]; ty++)
+        for (int tx = q[0]; tx <= q[1]; tx++) sh.start[size_t(ty) * cols + size_t(tx) + 1]++;
+      total += size_t(q[1] - q[0] + 1) * size_t(q[3] - q[2] + 1);
+    }
+    for (size_t k = 0; k < tiles; k++) sh.start[k + 1] += sh.start[k];
+    if (sh.entries.size() < total) sh.entries.resize(total);
+    sh.place.assign(sh.start.begin(), sh.start.end() - 1);  // each tile's next place
+    for (size_t i = 0; i < entries; i++) {
+      const int16_t *q = &sh.reach[4 * i];
+      for (int ty = q[2]; ty <= q[3]; ty++)
+        for (int tx = q[0]; tx <= q[1]; tx++) sh.entries[sh.place[size_t(ty) * cols + size_t(tx)]++] = sh.list.order[i];
+    }
+  }
+  bool reaches(int tile) const { return start[size_t(tile)] < start[size_t(tile) + 1]; }
 };
 
 struct RasterTiles::Batch {
   std::shared_ptr<const RasterPipeline> pipeline;
-  std::vector<Share> shares;
+  std::vector<std::unique_ptr<Share>> shares;  // shares[0 .. used) hold the batch's triangles
   int used = 0;
 };
 
-// Fewer triangles than this are set up by one worker: a share's start
-// costs more than it saves.
-static const size_t kShareTriangles = 256;
 // Drawings kept since the clear before the tiles are all stored.
 static const size_t kMaxLog = 16;
 
 RasterTiles::RasterTiles() = default;
-RasterTiles::~RasterTiles() = default;
+RasterTiles::~RasterTiles() {
+  if (posted_) pool().finish();
+}
 
 void RasterTiles::reset(int width, int height) {
+  if (posted_) pool().finish();
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   cols_ = (width_ + kRasterTileWidth - 1) / kRasterTileWidth;
   rows_ = (height_ + kRasterTileHeight - 1) / kRasterTileHeight;
   tiles_.assign(size_t(cols_) * size_t(rows_), Tile());
   allStored_ = true;
-  waiting_ = 0;
+  if (open_) open_->used = 0;
+  fill_ = nullptr;
+  filled_ = 0;
+  posted_ = 0;
   dropLog();
+}
+
+void RasterTiles::use(std::shared_ptr<const RasterPipeline> p, int threads) {
+  pipeline_ = std::move(p);
+  threads_ = std::clamp(threads, 1, kGrMaxThreads);
 }
 
 void RasterTiles::dropLog() {
@@ -187,14 +284,35 @@ void RasterTiles::dropLog() {
   log_.clear();
 }
 
-void RasterTiles::ensureBlocks(int threads) {
-  if (int(blocks_.size()) >= threads) return;
-  blocks_.resize(size_t(threads));
+void RasterTiles::ensureBlocks() {
+  if (int(blocks_.size()) >= threads_) return;
+  blocks_.resize(size_t(threads_));
   for (RasterSurface &b : blocks_)
     if (b.width == 0) b.resize(kRasterTileWidth, kRasterTileHeight);
 }
 
-void RasterTiles::grow() { verts_.resize(std::max<size_t>(3 * 1024, 2 * verts_.size())); }
+// The open share is full (or there is none yet): its set-up goes to a
+// worker, and the next one opens.
+void RasterTiles::nextShare() {
+  if (!open_) {
+    if (spare_.empty()) spare_.push_back(std::make_unique<Batch>());
+    open_ = std::move(spare_.back());
+    spare_.pop_back();
+    open_->used = 0;
+  }
+  Batch &b = *open_;
+  if (fill_) {
+    Share &sh = *b.shares[size_t(b.used - 1)];
+    sh.n = filled_;
+    sh.tiles = this;
+    sh.pipeline = pipeline_.get();
+    pool().post(threads_ - 1, Share::setUp, &sh);
+    posted_++;
+  }
+  if (b.used == int(b.shares.size())) b.shares.push_back(std::make_unique<Share>());
+  fill_ = b.shares[size_t(b.used++)]->verts.data();
+  filled_ = 0;
+}
 
 void RasterTiles::clear(uint32_t color, int32_t depth) {
   clearColor_ = color;
@@ -244,7 +362,7 @@ void RasterTiles::drawBatch(int tile, RasterSurface &block, const Batch &b) cons
   const RasterClip clip = tileRect(tile, cols_, width_, height_).clip();
   const RasterPipeline &p = *b.pipeline;
   for (int k = 0; k < b.used; k++) {
-    const Share &sh = b.shares[size_t(k)];
+    const Share &sh = *b.shares[size_t(k)];
     for (uint32_t i = sh.start[size_t(tile)]; i < sh.start[size_t(tile) + 1]; i++)
       rasterDrawSetUp(block, p, sh.list, sh.entries[i], clip);
   }
@@ -281,8 +399,7 @@ void RasterTiles::drawTile(int tile, RasterSurface &block, const Batch *fresh, i
   Tile &t = tiles_[size_t(tile)];
   bool touched = false;
   if (fresh)
-    for (int k = 0; k < fresh->used && !touched; k++)
-      touched = fresh->shares[size_t(k)].start[size_t(tile)] < fresh->shares[size_t(k)].start[size_t(tile) + 1];
+    for (int k = 0; k < fresh->used && !touched; k++) touched = fresh->shares[size_t(k)]->reaches(tile);
   if (!touched) {
     if (t.colorInSurface) {
       if (shown.pixels) copyColor(tile, s, shown);
@@ -318,77 +435,48 @@ void RasterTiles::drawTile(int tile, RasterSurface &block, const Batch *fresh, i
   }
 }
 
-void RasterTiles::draw(const std::shared_ptr<const RasterPipeline> &p, int threads, RasterSurface &s,
-                       const RasterShown &shown) {
-  if (tiles_.empty()) {
-    waiting_ = 0;
-    return;
-  }
-  threads = std::clamp(threads, 1, kGrMaxThreads);
-  if (waiting_ == 0 && !shown.pixels &&
+void RasterTiles::draw(RasterSurface &s, const RasterShown &shown) {
+  if (!waiting() && !shown.pixels &&
       std::all_of(tiles_.begin(), tiles_.end(), [](const Tile &t) { return t.colorInSurface; }))
     return;
-  ensureBlocks(threads);
   Batch *fresh = nullptr;
   int freshIndex = -1;
-  if (waiting_ > 0) {
-    if (spare_.empty()) spare_.push_back(std::make_unique<Batch>());
-    log_.push_back(std::move(spare_.back()));
-    spare_.pop_back();
-    fresh = log_.back().get();
-    freshIndex = int(log_.size()) - 1;
-    fresh->pipeline = p;
-    const size_t n = waiting_;
-    fresh->used = int(std::clamp<size_t>(n / kShareTriangles, 1, size_t(threads)));
-    if (fresh->shares.size() < size_t(fresh->used)) fresh->shares.resize(size_t(fresh->used));
-    const size_t tiles = tiles_.size();
-    rasterRunJobs(threads, fresh->used, [&](int k, int) {
-      Share &sh = fresh->shares[size_t(k)];
-      const size_t from = n * size_t(k) / size_t(fresh->used), to = n * size_t(k + 1) / size_t(fresh->used);
-      rasterSetUpAll(*p, width_, height_, &verts_[3 * from], to - from, sh.list);
-      // Sorted into the tiles by counting: each entry's tiles counted,
-      // the counts summed into starts, then each entry put in place.
-      const size_t entries = sh.list.entries;
-      sh.start.assign(tiles + 1, 0);
-      if (sh.reach.size() < 4 * entries) sh.reach.resize(4 * entries);
-      size_t total = 0;
-      for (size_t i = 0; i < entries; i++) {
-        int x0, y0, x1, y1;
-        rasterSetUpBox(sh.list, sh.list.order[i], &x0, &y0, &x1, &y1);
-        int16_t *q = &sh.reach[4 * i];
-        q[0] = int16_t(x0 / kRasterTileWidth), q[1] = int16_t(x1 / kRasterTileWidth);
-        q[2] = int16_t(y0 / kRasterTileHeight), q[3] = int16_t(y1 / kRasterTileHeight);
-        for (int ty = q[2]; ty <= q[3]; ty++)
-          for (int tx = q[0]; tx <= q[1]; tx++) sh.start[size_t(ty) * size_t(cols_) + size_t(tx) + 1]++;
-        total += size_t(q[1] - q[0] + 1) * size_t(q[3] - q[2] + 1);
-      }
-      for (size_t t = 0; t < tiles; t++) sh.start[t + 1] += sh.start[t];
-      if (sh.entries.size() < total) sh.entries.resize(total);
-      // Each tile's next place, counted up from its start.
-      sh.place.assign(sh.start.begin(), sh.start.end() - 1);
-      for (size_t i = 0; i < entries; i++) {
-        const int16_t *q = &sh.reach[4 * i];
-        for (int ty = q[2]; ty <= q[3]; ty++)
-          for (int tx = q[0]; tx <= q[1]; tx++)
-            sh.entries[sh.place[size_t(ty) * size_t(cols_) + size_t(tx)]++] = sh.list.order[i];
-      }
-    });
-    waiting_ = 0;
+  if (waiting()) {
+    // The last share's set-up is the caller's, with those not yet taken.
+    Batch &b = *open_;
+    Share &sh = *b.shares[size_t(b.used - 1)];
+    sh.n = filled_;
+    sh.tiles = this;
+    sh.pipeline = pipeline_.get();
+    Share::setUp(&sh);
+    if (posted_) pool().finish();
+    fill_ = nullptr;
+    filled_ = 0;
+    posted_ = 0;
+    b.pipeline = pipeline_;
+    if (tiles_.empty()) {
+      b.used = 0;
+    } else {
+      log_.push_back(std::move(open_));
+      fresh = log_.back().get();
+      freshIndex = int(log_.size()) - 1;
+    }
   }
-  rasterRunJobs(threads, int(tiles_.size()), [&](int tile, int worker) {
+  if (tiles_.empty()) return;
+  ensureBlocks();
+  pool().run(threads_, int(tiles_.size()), [&](int tile, int worker) {
     drawTile(tile, blocks_[size_t(worker)], fresh, freshIndex, s, shown);
     rasterStreamDone();
   });
   allStored_ = std::all_of(tiles_.begin(), tiles_.end(), [](const Tile &t) { return t.stored; });
   if (allStored_) dropLog();
-  if (log_.size() >= kMaxLog) resolve(s, threads);
+  if (log_.size() >= kMaxLog) resolve(s);
 }
 
-void RasterTiles::resolve(RasterSurface &s, int threads) {
+void RasterTiles::resolve(RasterSurface &s) {
   if (allStored_) return;
-  threads = std::clamp(threads, 1, kGrMaxThreads);
-  ensureBlocks(threads);
-  rasterRunJobs(threads, int(tiles_.size()), [&](int tile, int worker) {
+  ensureBlocks();
+  pool().run(threads_, int(tiles_.size()), [&](int tile, int worker) {
     Tile &t = tiles_[size_t(tile)];
     if (t.stored) return;
     RasterSurface &block = blocks_[size_t(worker)];

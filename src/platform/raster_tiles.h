@@ -1,11 +1,11 @@
-// Drawing on every core. The picture is cut into tiles; the triangles
-// handed over wait in submission order until the picture is needed, then
-// the workers set them up (each its own share, in order) and sort them
-// into the tiles, and each tile is drawn by one worker, in a block of its
-// own that stays in the cache, from the triangles of every share in
-// submission order. Each pixel therefore sees its triangles in
-// submission order from a single thread, so the picture is the one the
-// single-thread path draws, byte for byte.
+// Drawing on every core. The picture is cut into tiles. The triangles
+// handed over are kept in submission order, in shares of a few hundred;
+// each full share is set up by a worker while more triangles arrive, and
+// sorted into the tiles. When the picture is needed, each tile is drawn
+// by one worker, in a block of its own that stays in the cache, from
+// every share's triangles in submission order. Each pixel therefore sees
+// its triangles in submission order from a single thread, so the picture
+// is the one the single-thread path draws, byte for byte.
 //
 // A clear is a state of the tiles, not a pass over memory: a tile drawn
 // after it starts from the clear's values. Its colour is written out
@@ -15,28 +15,22 @@
 // from then on keeps the tile's colour and depth in the surface.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "raster.h"
 
-// Runs job(i, worker) for i = 0 .. jobs - 1 on `threads` threads (the
-// caller's one included; worker 0 is the caller), and returns when all
-// are done. The pool's threads are started on first use and kept.
-void rasterRunJobs(int threads, int jobs, const std::function<void(int job, int worker)> &job);
-
 // The number of processors this process may run on (its affinity mask),
 // at least 1.
 int rasterMachineThreads();
-
-// Clears the whole surface as rasterClear does, shared among `threads`.
-void rasterClearThreads(RasterSurface &s, uint32_t color, uint8_t alpha, uint16_t depth, int threads);
 
 // Tile size in pixels: small enough that a tile's colour and depth stay
 // in a core's cache and that a frame has several tiles per thread to
 // balance with, large enough that few triangles cross tiles.
 constexpr int kRasterTileWidth = 128, kRasterTileHeight = 64;
+// Triangles in a share: enough that a worker's set-up of them outweighs
+// handing it over, few enough that the set-up keeps up with their arrival.
+constexpr int kRasterShareTriangles = 512;
 
 // A buffer the display shows, of the picture's size: rows from the top,
 // `pitch` pixels from one row's start to the next's.
@@ -44,8 +38,6 @@ struct RasterShown {
   uint32_t *pixels = nullptr;
   int pitch = 0;
 };
-
-struct RasterSetUpList;
 
 // The tiles of one picture, whose colour and depth live in a surface of
 // its size, and the triangles waiting to be drawn into it.
@@ -56,28 +48,30 @@ class RasterTiles {
   // Covers a width x height picture whose surface holds its colour and
   // depth; forgets every triangle and clear.
   void reset(int width, int height);
+  // The pipeline and the thread count for the triangles added from now on
+  // and for their drawing. Nothing may be waiting.
+  void use(std::shared_ptr<const RasterPipeline> p, int threads);
   // A clear of the whole picture to these colour and depth words (as
   // rasterClear writes them). Nothing may be waiting.
   void clear(uint32_t color, int32_t depth);
   void add(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
-    if (3 * (waiting_ + 1) > verts_.size()) grow();
-    GrVertex *q = &verts_[3 * waiting_++];
+    if (!fill_ || filled_ == kRasterShareTriangles) nextShare();
+    GrVertex *q = fill_ + 3 * filled_++;
     q[0] = a;
     q[1] = b;
     q[2] = c;
   }
-  size_t waiting() const { return waiting_; }
+  bool waiting() const { return fill_ != nullptr; }
   // True when the surface holds the whole picture, colour and depth, and
   // nothing waits: it may then be drawn into directly.
-  bool inSurface() const { return allStored_ && waiting_ == 0; }
-  // Draws the waiting triangles with p on `threads` threads. Then the
-  // picture's colour is complete in `shown` when given (every tile is
-  // written there), else in the surface s.
-  void draw(const std::shared_ptr<const RasterPipeline> &p, int threads, RasterSurface &s,
-            const RasterShown &shown = RasterShown());
+  bool inSurface() const { return allStored_ && !waiting(); }
+  // Draws the waiting triangles. Then the picture's colour is complete in
+  // `shown` when given (every tile is written there), else in the
+  // surface s.
+  void draw(RasterSurface &s, const RasterShown &shown = RasterShown());
   // Makes the surface hold the whole picture, depth included. Nothing may
   // be waiting.
-  void resolve(RasterSurface &s, int threads);
+  void resolve(RasterSurface &s);
 
  private:
   // What a tile's pixels are: stored, the surface's; else the clear's with
@@ -88,9 +82,9 @@ class RasterTiles {
     bool colorInSurface = true;
     int batch = -1;
   };
-  struct Batch;  // the triangles of one drawing, set up and sorted into the tiles
-  void grow();
-  void ensureBlocks(int threads);
+  struct Share;  // some triangles, their set-up and their entries by tile
+  struct Batch;  // the triangles of one drawing, in shares
+  void nextShare();
   void drawTile(int tile, RasterSurface &block, const Batch *fresh, int freshIndex, RasterSurface &s,
                 const RasterShown &shown);
   void startBlock(int tile, RasterSurface &block, const RasterSurface &s) const;
@@ -98,15 +92,20 @@ class RasterTiles {
   void writeOut(int tile, const RasterSurface &block, uint32_t *color, int pitch, int32_t *depth) const;
   void fillColor(int tile, uint32_t *color, int pitch) const;
   void copyColor(int tile, const RasterSurface &s, const RasterShown &shown) const;
+  void ensureBlocks();
   void dropLog();
 
   int width_ = 0, height_ = 0, cols_ = 0, rows_ = 0;
+  std::shared_ptr<const RasterPipeline> pipeline_;
+  int threads_ = 1;
   uint32_t clearColor_ = 0;
   int32_t clearDepth_ = 0;
   std::vector<Tile> tiles_;
   bool allStored_ = true;
-  std::vector<GrVertex> verts_;  // three per waiting triangle; only grows
-  size_t waiting_ = 0;
+  std::unique_ptr<Batch> open_;  // the triangles waiting
+  GrVertex *fill_ = nullptr;     // the open share's vertices (null: none), filled_ triangles of them
+  int filled_ = 0;
+  int posted_ = 0;               // the open batch's shares handed to the workers
   std::vector<std::unique_ptr<Batch>> log_, spare_;  // drawn since the clear; kept for reuse
   std::vector<RasterSurface> blocks_;                 // one tile's pixels per worker
 };

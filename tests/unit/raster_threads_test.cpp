@@ -125,11 +125,12 @@ TEST(RasterThreads, BatchesGiveTheOneThreadColoursAndDepths) {
     s.resize(W, H);
     RasterTiles tiles;
     tiles.reset(W, H);
+    tiles.use(std::make_shared<const RasterPipeline>(p), threads);
     tiles.clear(rasterClearColor(0x102030, 5), rasterClearDepth(0xFFFF));
     for (size_t i = 0; i < tris.size(); i += 3) tiles.add(tris[i], tris[i + 1], tris[i + 2]);
-    tiles.draw(std::make_shared<const RasterPipeline>(p), threads, s);
-    EXPECT_EQ(tiles.waiting(), 0u);
-    tiles.resolve(s, threads);
+    tiles.draw(s);
+    EXPECT_FALSE(tiles.waiting());
+    tiles.resolve(s);
     return s;
   };
   RasterSurface one;
@@ -208,6 +209,7 @@ TEST(RasterThreads, EveryDrawingBetweenClearsGivesTheOneSurfacesPixels) {
         rasterClear(want, 0x112233, 7, 0xFFFF);
         tiles.clear(rasterClearColor(0x112233, 7), rasterClearDepth(0xFFFF));
       }
+      tiles.use(st.p, threads);
       for (size_t i = 0; i < st.tris.size(); i += 3) {
         rasterTriangle(want, *st.p, st.tris[i], st.tris[i + 1], st.tris[i + 2]);
         tiles.add(st.tris[i], st.tris[i + 1], st.tris[i + 2]);
@@ -217,18 +219,18 @@ TEST(RasterThreads, EveryDrawingBetweenClearsGivesTheOneSurfacesPixels) {
         RasterShown out;
         out.pixels = shown.data();
         out.pitch = W + 5;  // rows further apart than the picture's
-        tiles.draw(st.p, threads, got, out);
+        tiles.draw(got, out);
         bool same = true;
         for (int y = 0; y < H && same; y++)
           same = std::equal(want.color.begin() + size_t(y) * W, want.color.begin() + size_t(y + 1) * W,
                             shown.begin() + size_t(y) * size_t(W + 5));
         EXPECT_TRUE(same) << "the shown buffer";
       } else {
-        tiles.draw(st.p, threads, got);
+        tiles.draw(got);
         EXPECT_TRUE(std::equal(want.color.begin(), want.color.begin() + n, got.color.begin())) << "the surface";
       }
     }
-    tiles.resolve(got, threads);
+    tiles.resolve(got);
     EXPECT_TRUE(tiles.inSurface());
     EXPECT_TRUE(std::equal(want.color.begin(), want.color.begin() + n, got.color.begin())) << threads << " threads";
     EXPECT_TRUE(std::equal(want.depth.begin(), want.depth.begin() + n, got.depth.begin())) << threads << " threads";
