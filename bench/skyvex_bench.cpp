@@ -2,15 +2,16 @@
 // triangle streams (see bench.h), with depth, fog and blending on.
 //
 // The cases: small, fill and terrain with ours on one thread; small-mt
-// and fill-mt, the same streams with ours on all the machine's threads;
-// terrain-4k, the terrain stream drawn into a 3840 x 2160 picture, ours
-// on all threads. The parent process times ours, then runs itself twice
-// as a child that times llvmpipe: once with llvmpipe's default thread
-// count and once with LP_NUM_THREADS=1 (llvmpipe reads it when it starts,
-// hence a process each); llvmpipe draws each case at its picture size
-// (the -mt cases are its small and fill again). The output ends with one
-// line per case:
-//   BENCH <name> unit=<Mtri/s or Mpix/s> ours=<median> llvmpipe_all=<median> llvmpipe_1=<median>
+// and fill-mt, the same streams with ours on N threads, one per processor
+// this process may run on (as the program's default); terrain-4k, the
+// terrain stream drawn into a 3840 x 2160 picture, ours on N threads. The
+// parent process times ours, then runs itself twice as a child that times
+// llvmpipe: once with LP_NUM_THREADS=N and once with LP_NUM_THREADS=1
+// (llvmpipe reads it when it starts, hence a process each); llvmpipe
+// draws each case at its picture size (the -mt cases are its small and
+// fill again). The output ends with one line per case:
+//   BENCH <name> unit=<Mtri/s or Mpix/s> threads=<N> ours=<median> llvmpipe_all=<median> llvmpipe_1=<median>
+// where llvmpipe_all is llvmpipe on N threads.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -154,15 +155,15 @@ int runLlvmpipeChild(int argc, char **argv) {
   return 0;
 }
 
-// Runs this program as the llvmpipe child with LP_NUM_THREADS set (or
-// unset for ""), echoing its output; the medians it reports.
+// Runs this program as the llvmpipe child with LP_NUM_THREADS set,
+// echoing its output; the medians it reports.
 std::map<std::string, double> llvmpipeChild(const std::string &threads, int argc, char **argv) {
   char self[4096];
   ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
   std::map<std::string, double> out;
   if (len <= 0) return out;
   self[len] = 0;
-  std::string cmd = threads.empty() ? "env -u LP_NUM_THREADS" : "env LP_NUM_THREADS=" + threads;
+  std::string cmd = "env LP_NUM_THREADS=" + threads;
   cmd += std::string(" '") + self + "' --llvmpipe --benchmark_color=false";
   for (int i = 1; i < argc; i++) cmd += std::string(" '") + argv[i] + "'";
   std::fflush(stdout);
@@ -199,7 +200,8 @@ int main(int argc, char **argv) {
     return 1;
   }
   grSetThreads(0);
-  std::printf("ours: %d threads for the -mt and -4k cases\n", grThreads());
+  const int threads = grThreads();
+  std::printf("ours: %d threads for the -mt and -4k cases; llvmpipe: LP_NUM_THREADS=%d and 1\n", threads, threads);
   std::printf("streams:");
   for (const Stream &s : streams()) std::printf(" %s %zu triangles %ld pixels;", s.name.c_str(), s.triangles(), s.pixels);
   std::printf("\n");
@@ -211,7 +213,7 @@ int main(int argc, char **argv) {
   benchmark::RunSpecifiedBenchmarks(&ours);
   grGlideShutdown();
 
-  std::map<std::string, double> all = llvmpipeChild("", n, args.data());
+  std::map<std::string, double> all = llvmpipeChild(std::to_string(threads), n, args.data());
   std::map<std::string, double> one = llvmpipeChild("1", n, args.data());
 
   auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
@@ -223,7 +225,8 @@ int main(int argc, char **argv) {
                 ratio(o, a), ratio(o, b));
   }
   for (const Case &c : cases())
-    std::printf("BENCH %s unit=%s ours=%.2f llvmpipe_all=%.2f llvmpipe_1=%.2f\n", c.name.c_str(),
-                c.stream->unit.c_str(), ours.medians[c.name], all[c.llvmpipeName], one[c.llvmpipeName]);
+    std::printf("BENCH %s unit=%s threads=%d ours=%.2f llvmpipe_all=%.2f llvmpipe_1=%.2f\n", c.name.c_str(),
+                c.stream->unit.c_str(), c.allThreads ? threads : 1, ours.medians[c.name], all[c.llvmpipeName],
+                one[c.llvmpipeName]);
   return 0;
 }

@@ -1,8 +1,10 @@
 // Drawing on several threads and at picture sizes other than the screen's:
 // the pictures are the one-thread pictures, byte for byte.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "3dmain.h"
 #include "raster_tiles.h"
 #include "resolution.h"
+#include "settings.h"
 #include "winstuff.h"
 
 namespace {
@@ -308,6 +311,28 @@ TEST(RasterThreads, TrianglesAtThePicturesBordersAsTheRasteriserDrawsThem) {
     grSetThreads(0);
     grSetResolution(-1, -1);
   }
+}
+
+// The default count is the processors this process may run on, not the
+// machine's: under a mask of two processors, two threads.
+TEST(RasterThreads, TheDefaultCountIsTheProcessorsTheProcessMayUse) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  if (CPU_COUNT(&all) < 3) GTEST_SKIP() << "fewer than three processors to choose two from";
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu = 0, n = 0; cpu < CPU_SETSIZE && n < 2; cpu++)
+    if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &two), n++;
+  ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+  EXPECT_EQ(rasterMachineThreads(), 2);
+  const char *env = std::getenv("SKYVEX_THREADS");
+  if ((!env || !*env) && settings().threads == 0) {
+    grSetThreads(0);
+    EXPECT_EQ(grThreads(), 2) << "the device's default";
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  grSetThreads(0);
+  EXPECT_EQ(rasterMachineThreads(), CPU_COUNT(&all));
 }
 
 TEST(RasterThreads, ResolutionsAsTheUserWritesThem) {
