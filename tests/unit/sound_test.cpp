@@ -216,12 +216,13 @@ TEST_F(SoundTest, WhenAllVoicesPlayTheQuietestIsDropped) {
   EXPECT_LT(e.right, e.left * 1e-4);
 }
 
-TEST_F(SoundTest, ManyLoudSoundsAtOnceAreBentNotWrappedAround) {
+TEST_F(SoundTest, FortyLoudSoundsAtOnceAreSixteenVoicesBentNotWrappedAround) {
   std::vector<int16_t> one;
   MixStart(SOUND_SHIP_HIT, 0, 0, 0);
   one = Mix(4800);
   MixReset();
-  for (int i = 0; i < kSoundVoices; i++) MixStart(SOUND_SHIP_HIT, 0, 0, 0);
+  for (int i = 0; i < 40; i++) MixStart(SOUND_SHIP_HIT, 0, 0, 0);
+  EXPECT_EQ(MixVoicesPlaying(), kSoundVoices);
   std::vector<int16_t> many = Mix(4800);
   int loudest = 0;
   for (size_t i = 0; i < many.size(); i++) {
@@ -365,6 +366,18 @@ TEST_F(SoundGame, OnlyAShipOrTankTheCameraFollowsHums) {
     EXPECT_EQ(e.left > 0, c.hums);
     Camera.next = nullptr;
   }
+}
+
+TEST_F(SoundGame, AnOutputThatCannotBeOpenedIsOneConsoleLineAndSilence) {
+  headless::config().noSound = true;
+  headless::textCalls().clear();
+  SoundInit();
+  headless::config().noSound = false;
+  ASSERT_EQ(headless::textCalls().size(), 1u);
+  EXPECT_EQ(headless::textCalls()[0].text, "No sound: the headless sound device is switched off");
+  SoundPlay(SOUND_SHIP_HIT, 0, 0, 300);
+  EXPECT_EQ(MixVoicesPlaying(), 0);
+  EXPECT_EQ(frame(160), 0u);
 }
 
 TEST_F(SoundGame, SoundOffMakesNothing) {

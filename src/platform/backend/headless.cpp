@@ -204,7 +204,11 @@ void messageBox(const char *caption, const char *text, unsigned style) {
 // The sound output is the recording, which keeps every frame until it is
 // full; without one it keeps the newest half second of a stretch, as a
 // sound device does.
-bool audioOpen(char *, int) { return true; }
+bool audioOpen(char *why, int whySize) {
+  if (!g_config.noSound) return true;
+  std::snprintf(why, size_t(whySize), "%s", "the headless sound device is switched off");
+  return false;
+}
 int64_t audioKept(int64_t frames) {
   if (!g_recording.f) return std::min<int64_t>(frames, kAudioRate / 2);
   return int64_t(WavFit(g_recording, uint64_t(frames)));

@@ -51,6 +51,7 @@ struct Config {
   int closeAt = -1;         // the user closes the window before this frame's messages
   std::vector<ScheduledEvent> input;  // EV_MOUSEMOTION and EV_FOCUS (which also sets the focus)
   bool noMouse = false;     // there is no mouse to read
+  bool noSound = false;     // there is no sound device to open
   bool joySupport = true;   // joystick support, with no joystick until `joy` says so
   std::vector<JoyChange> joy;  // the latest change whose frame has begun applies; frame 0 from start-up
   // Called at the top of every frame, before its messages: frame - 1
