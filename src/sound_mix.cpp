@@ -35,7 +35,8 @@ struct Listener {
 Listener g_listener = {0, 0, 0, 0};
 
 // The hum: a sawtooth at the engine's pitch and a square an octave below,
-// a little off so that the two beat slowly, through two low-pass stages.
+// a little off so that their shapes slide slowly past each other and the
+// hum never stands quite still, through two low-pass stages.
 constexpr float kEngineLevel = 0.07f;
 constexpr float kEngineBaseHz = 55.0f;      // standing still
 constexpr float kEngineHzPerSpeed = 0.08f;  // a ship at 1000 hums at 135 Hz, a tank at 150 at 67
