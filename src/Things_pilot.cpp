@@ -7,6 +7,7 @@
 
 #include "3dmain.h"
 #include "myJoy.h"
+#include "mymouse.h"
 #include "settings.h"
 #include "Things.h"
 #include "winstuff.h"
@@ -14,11 +15,13 @@
 // The joystick's two fire buttons, as bits of its button word.
 static const uint32_t kButton1 = 1, kButton2 = 2;
 
-// The keys that fire as the buttons do, unless the settings file turns
-// them off: Space as button 1, Enter as button 2.
+// The keys and mouse buttons that fire as the joystick's buttons do,
+// unless the settings file turns them off: Space and the left mouse button
+// as button 1, Enter and the right one as button 2 (the mouse's only
+// while it holds the pointer).
 static uint32_t FireKeys(void) {
   if (!settings().keyboardFire) return 0;
-  uint32_t buttons = 0;
+  uint32_t buttons = uint32_t(MouseButtons());
   if (keys[VK_SPACE]) buttons |= kButton1;
   if (keys[VK_RETURN]) buttons |= kButton2;
   return buttons;

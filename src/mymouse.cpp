@@ -83,3 +83,14 @@ void UpdateCursorPosition(int dx, int dy) {
   if (dx != 0) GDx = float(dx);
   if (dy != 0) GDy = float(dy);
 }
+
+void MouseHoldAllowed(int allowed) { DiHoldAllowed(allowed != 0); }
+
+int MouseButtons(void) {
+  DIMOUSESTATE state;
+  if (!g_pMouse || FAILED(g_pMouse->GetDeviceState(sizeof state, &state))) return 0;
+  int buttons = 0;
+  for (int b = 0; b < 2; b++)
+    if (state.rgbButtons[b] & 0x80) buttons |= 1 << b;
+  return buttons;
+}

@@ -1,7 +1,7 @@
 // The mouse: the system mouse as a buffered relative device, held by the
-// program while one of its windows has the focus. Each read leaves the
-// latest movement of each axis in GDx and GDy, in device counts (positive
-// to the right and toward the user).
+// program while the display window has the focus and the game allows it.
+// Each read leaves the latest movement of each axis in GDx and GDy, in
+// device counts (positive to the right and toward the user).
 #pragma once
 #include "dinput.h"
 
@@ -20,3 +20,9 @@ void DITerm(void);
 int MouseRead(HWND hwnd);
 // One movement event: a non-zero dx becomes GDx, a non-zero dy GDy.
 void UpdateCursorPosition(int dx, int dy);
+// Whether the game lets the mouse hold the pointer now (keys on and not
+// paused); said every frame, it takes effect on a change.
+void MouseHoldAllowed(int allowed);
+// The mouse's buttons while the pointer is held: bit 0 the left one, bit 1
+// the right one; 0 without a mouse or while the pointer is free.
+int MouseButtons(void);

@@ -201,6 +201,23 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
          int f = inputFrame(when), gained = int(integer(on, 0, 1, "the focus (0 or 1)"));
          cfg.input.push_back({f, {bk::EV_FOCUS, 0, 0, gained, 0}});
        }},
+      {"--button", "F1-F2:left|right",
+       "hold the left or right mouse button from frame F1 through F2: down before\n"
+       "F1's messages, up before F2+1's (it counts while the pointer is held)",
+       [&](const std::string &v) {
+         std::string when, name, from, to;
+         split(v, ':', &when, &name, "F1-F2:left|right");
+         split(when, '-', &from, &to, "F1-F2:left|right");
+         int button = name == "left" ? 1 : name == "right" ? 2 : 0;
+         if (!button) usage("expected the left or right button", name);
+         int f1 = inputFrame(from), f2 = inputFrame(to);
+         if (f2 < f1) usage("empty frame range", v);
+         cfg.input.push_back({f1, {bk::EV_MOUSEBUTTON, 0, 0, button, 1}});
+         if (f2 < kMaxFrame) cfg.input.push_back({f2 + 1, {bk::EV_MOUSEBUTTON, 0, 0, button, 0}});
+       }},
+      {"--pointer-key", "F", "the user presses Alt+G before frame F's messages: the pointer is let go\n"
+       "or taken",
+       [&](const std::string &v) { cfg.input.push_back({inputFrame(v), {bk::EV_POINTERKEY, 0, 0, 0, 0}}); }},
       {"--joy", "F:X,Y,Z,BUTTONS",
        "joystick 0 is connected from frame F (0: from start-up) with axes X, Y, Z\n"
        "(0..65535) and the buttons whose bits BUTTONS (0..15) sets, bit 0 being button 1",

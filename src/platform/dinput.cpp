@@ -1,8 +1,9 @@
-// The buffered relative mouse device over the backend. Motion reaches the
-// device only while it is acquired; each non-zero axis of a motion becomes
-// one buffered event, and when the buffer is full the oldest event goes.
-// A foreground device loses its acquisition, and its buffer, when the
-// program loses the focus; taking it again is the caller's business.
+// The buffered relative mouse device over the backend. Motion and buttons
+// reach the device only while it is acquired and holds the pointer; each
+// non-zero axis of a motion becomes one buffered event, and when the
+// buffer is full the oldest event goes. A foreground device loses its
+// acquisition, and its buffer, when the program loses the focus; taking it
+// again is the caller's business.
 #include "dinput.h"
 
 #include <deque>
@@ -31,12 +32,27 @@ struct Mouse {
   bool overflow = false;  // events dropped since the last read
   DWORD sequence = 0;
   std::deque<DIDEVICEOBJECTDATA> buffer;
+  DIMOUSESTATE state = {};  // movement since the last GetDeviceState, and the buttons
+};
+
+// The pointer hold (DiHoldAllowed): what the program allows, the display's
+// focus as last seen, whether Alt+G has turned the hold around since
+// either changed, and whether the pointer is held now.
+struct Hold {
+  bool allowed = false;
+  bool displayFocus = false;
+  bool turned = false;
+  bool held = false;
 };
 
 DirectInput g_input;
 unsigned g_inputRefs = 0;
 DirectInputDevice g_device;
 Mouse g_mouse;
+Hold g_hold;
+
+const unsigned char kButtonDown = 0x80;
+const int kMouseButtons = 2;  // the left and the right one reach the device
 
 bool sameFormat(const DIDATAFORMAT &a, const DIDATAFORMAT &b) {
   return a.dwSize == b.dwSize && a.dwObjSize == b.dwObjSize && a.dwFlags == b.dwFlags &&
@@ -54,9 +70,29 @@ void buffer(DWORD offset, int data) {
   if (m.notify) SetEvent(m.notify);
 }
 
+// Holds the pointer or lets it go as the rules say now. Letting it go
+// drops what the mouse did meanwhile: it counts only while held.
+void updateHold() {
+  Mouse &m = g_mouse;
+  Hold &h = g_hold;
+  const bool focus = bk::displayHasFocus();
+  if (focus != h.displayFocus) h.turned = false;
+  h.displayFocus = focus;
+  const bool wanted = m.acquired && (m.level & DISCL_EXCLUSIVE) && focus && h.allowed != h.turned;
+  if (wanted == h.held) return;
+  h.held = wanted;
+  // Without a hold the motion still arrives while the pointer is over the
+  // display, so a refused hold does not refuse access.
+  bk::mouseHold(wanted);
+  if (!wanted) {
+    m.buffer.clear();
+    m.state = DIMOUSESTATE{};
+  }
+}
+
 void release(Mouse &m) {
-  if (m.acquired && (m.level & DISCL_EXCLUSIVE)) bk::mouseHold(false);
   m = Mouse();
+  updateHold();
 }
 
 }  // namespace
@@ -143,9 +179,8 @@ HRESULT DirectInputDevice::Acquire() {
   m.lost = false;
   m.overflow = false;
   m.buffer.clear();
-  // Without a hold the motion still arrives while the pointer is over one
-  // of the program's windows, so a refused hold does not refuse access.
-  if (m.level & DISCL_EXCLUSIVE) bk::mouseHold(true);
+  m.state = DIMOUSESTATE{};
+  updateHold();
   return DI_OK;
 }
 
@@ -155,7 +190,17 @@ HRESULT DirectInputDevice::Unacquire() {
   if (!m.acquired) return DI_NOEFFECT;
   m.acquired = false;
   m.buffer.clear();
-  if (m.level & DISCL_EXCLUSIVE) bk::mouseHold(false);
+  updateHold();
+  return DI_OK;
+}
+
+HRESULT DirectInputDevice::GetDeviceState(DWORD cbData, void *data) {
+  Mouse &m = g_mouse;
+  if (!data || cbData != sizeof(DIMOUSESTATE)) return DIERR_INVALIDPARAM;
+  if (m.lost) return DIERR_INPUTLOST;
+  if (!m.acquired) return DIERR_NOTACQUIRED;
+  *static_cast<DIMOUSESTATE *>(data) = m.state;
+  m.state.lX = m.state.lY = m.state.lZ = 0;
   return DI_OK;
 }
 
@@ -180,9 +225,19 @@ HRESULT DirectInputDevice::GetDeviceData(DWORD cbObjectData, DIDEVICEOBJECTDATA 
 }
 
 void DiMouseMotion(int dx, int dy) {
-  if (!g_mouse.acquired) return;
+  Mouse &m = g_mouse;
+  if (!m.acquired || !g_hold.held) return;
+  m.state.lX += dx;
+  m.state.lY += dy;
   if (dx != 0) buffer(DIMOFS_X, dx);
   if (dy != 0) buffer(DIMOFS_Y, dy);
+}
+
+void DiMouseButton(int button, bool down) {
+  Mouse &m = g_mouse;
+  if (!m.acquired || !g_hold.held || button < 1 || button > kMouseButtons) return;
+  m.state.rgbButtons[button - 1] = down ? kButtonDown : 0;
+  buffer(DWORD(DIMOFS_BUTTON0 + button - 1), down ? kButtonDown : 0);
 }
 
 void DiFocus(bool gained) {
@@ -191,7 +246,20 @@ void DiFocus(bool gained) {
   m.acquired = false;
   m.lost = true;
   m.buffer.clear();
-  if (m.level & DISCL_EXCLUSIVE) bk::mouseHold(false);
+  updateHold();
+}
+
+void DiPointerKey() {
+  if (!bk::displayHasFocus()) return;  // over the console the pointer stays free
+  updateHold();  // a focus change since the last look comes first
+  g_hold.turned = !g_hold.turned;
+  updateHold();
+}
+
+void DiHoldAllowed(bool allowed) {
+  if (allowed != g_hold.allowed) g_hold.turned = false;
+  g_hold.allowed = allowed;
+  updateHold();
 }
 
 HANDLE CreateEvent(void *, int manualReset, int initialState, const char *) {

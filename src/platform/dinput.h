@@ -66,6 +66,13 @@ struct DIPROPDWORD {
   DWORD dwData;
 };
 
+// The immediate state of the mouse: the movement since the last look and
+// the buttons, 0x80 while down.
+struct DIMOUSESTATE {
+  int32_t lX, lY, lZ;
+  unsigned char rgbButtons[4];
+};
+
 struct DIDEVICEOBJECTDATA {
   DWORD dwOfs;        // which axis or button (DIMOFS_*)
   DWORD dwData;       // the movement, a signed count stored in 32 bits
@@ -82,9 +89,12 @@ struct DirectInputDevice {
   HRESULT SetEventNotification(HANDLE event);
   HRESULT SetProperty(int property, const DIPROPHEADER *header);
   // Exclusive foreground access is granted only while one of the program's
-  // windows has the focus; with it the pointer is held by the program.
+  // windows has the focus. With it the pointer is held by the program, as
+  // far as the hold rules below allow.
   HRESULT Acquire();
   HRESULT Unacquire();
+  // The movement since the last call and the buttons (a DIMOUSESTATE).
+  HRESULT GetDeviceState(DWORD cbData, void *data);
   // Takes up to *count events (each cbObjectData bytes) out of the buffer
   // and stores how many came in *count. Flags other than 0 are not known.
   HRESULT GetDeviceData(DWORD cbObjectData, DIDEVICEOBJECTDATA *data, DWORD *count, DWORD flags);
@@ -114,4 +124,14 @@ int CloseHandle(HANDLE h);
 
 // Fed by the message layer while it drains the backend's events.
 void DiMouseMotion(int dx, int dy);  // one buffered event per non-zero axis
+void DiMouseButton(int button, bool down);  // 1 left, 2 right
 void DiFocus(bool gained);           // losing the focus takes exclusive access away
+void DiPointerKey();                 // Alt+G: the user lets the pointer go or takes it
+
+// The pointer hold. An exclusive device holds the pointer while it is
+// acquired, the display window has the focus, and the program allows it
+// (the game: keys on and not paused); the mouse counts only while it is
+// held. Alt+G turns the hold around while the display has the focus, until
+// the next change of those rules. The program allows nothing until it
+// says so; it may say so every frame (only a change counts).
+void DiHoldAllowed(bool allowed);

@@ -101,8 +101,15 @@ static void queueEvent(const bk::Event &e) {
       break;
     case bk::EV_CLOSE: m.message = WM_CLOSE; break;
     case bk::EV_MOUSEMOTION:
-      // Relative motion belongs to the mouse device, not to the window.
+      // Relative motion, the buttons and the pointer key belong to the
+      // mouse device, not to the window.
       DiMouseMotion(e.a, e.b);
+      return;
+    case bk::EV_MOUSEBUTTON:
+      DiMouseButton(e.a, e.b != 0);
+      return;
+    case bk::EV_POINTERKEY:
+      DiPointerKey();
       return;
   }
   g_queue.push_back(m);

@@ -115,6 +115,32 @@ check "focus lost: the mouse does nothing" "$(dump_at "$O" 55 camera dyaw)" "$(d
 check "focus back: the mouse turns the camera again" 7.000 \
   "$(minus "$(dump_at "$O" 66 camera dpitch)" "$(dump_at "$O" 65 camera dpitch)")"
 
+# The mouse counts only while the pointer is held: not before Caps Lock,
+# nor while paused; Alt+G takes the pointer while paused, and resuming
+# holds it as usual. Each frame F below gets a move of 0,5; the table gives
+# the camera's pitch change in it.
+"$RUN" --frames 80 --seed 7 --key 5:caps --key 6:y --key 41:p --pointer-key 51 --key 61:p \
+  --mouse 3:0,5 --mouse 45:0,5 --mouse 55:0,5 --mouse 65:0,5 --pointer-key 70 --mouse 72:0,5 \
+  --dump-every 1 >"$O"
+while read -r f want what; do
+  check "$what" "$want" "$(minus "$(dump_at "$O" $f camera dpitch)" "$(dump_at "$O" $((f - 1)) camera dpitch)")"
+done <<'TABLE'
+3 0.000 before Caps Lock the mouse does nothing
+45 0.000 paused, the mouse does nothing
+55 5.000 Alt+G while paused: the mouse turns the camera
+65 5.000 resumed: it turns the camera
+72 0.000 Alt+G while running: let go, the mouse does nothing
+TABLE
+
+# The left and right mouse buttons fire as joystick buttons 1 and 2 while
+# the pointer is held; keyboard_fire = no turns them off with the keys.
+check "left button held: button 1's single shots" "$s1" "$(shots --button 2-100:left)"
+check "right button held: button 2's twin shots" "$s2" "$(shots --button 2-100:right)"
+check "left button with the pointer let go: no shots" "" "$(shots --button 2-100:left --pointer-key 2)"
+echo "keyboard_fire = no" | settings_file
+check "keyboard_fire = no: the mouse buttons fire nothing" "" "$(shots --button 2-100:left --button 2-100:right)"
+rm "$XDG_CONFIG_HOME/skyvex/skyvex.conf"
+
 # B steps the camera back onto a shot, Y pilots it and button 1 fires from
 # it; a ship its shots hit hunts it until it ends, and then no more (a read
 # of the deleted shot ends the sanitizer build's runner).

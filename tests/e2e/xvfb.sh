@@ -106,7 +106,9 @@ unset XDG_PICTURES_DIR
 # shown also over the program's windows;
 # with the focus back it turns the camera again. The user takes the ship
 # over (so that no autopilot steers the camera's rest direction) and
-# pauses, so that only the camera can change the picture. The chase camera
+# pauses, so that only the camera can change the picture; a pause lets the
+# pointer go, and Alt+G takes it again (once more after the focus comes
+# back, which starts the rules afresh). The chase camera
 # drifts back toward straight behind, one degree a frame, until it is within
 # 2 degrees of it: after a move of 30 counts (300 steps of yaw, and of pitch)
 # it settles between 1 and 2 degrees off to that side, so moves that
@@ -125,6 +127,7 @@ timeout 5 xdotool windowfocus --sync "$display" 2>/dev/null
 press Caps_Lock
 press y
 press p
+press alt+g
 timeout 5 xdotool mousemove_relative -- 30 300
 capture_settled rest
 timeout 5 xdotool mousemove_relative -- -30 -300
@@ -154,12 +157,52 @@ check "with the focus elsewhere the pointer shows over the display" \
   "$display shown" "$(timeout 5 xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p') $("$XCURSOR")"
 timeout 5 xdotool windowfocus --sync "$display" 2>/dev/null
 sleep 0.5
+press alt+g
 timeout 5 xdotool mousemove_relative -- 30 300
 capture_settled back
 [ "$(differ away back)" -gt 100 ] || fail "with the focus back the mouse turns the camera ($(differ away back) pixels differ)"
 press q
 wait_end
 check "quit after the mouse checks exit code" 0 "$rc"
+press Caps_Lock
+
+# 6. The pointer is held only while the display has the focus, the keys
+# are on and the game runs: free before Caps Lock, held after it, free
+# after P and held again after resuming; Alt+G lets it go and takes it;
+# with the focus on the console it is free, and shows over the console.
+# A free pointer reaches the screen's corner and shows; a held one stays
+# in the display window, hidden.
+pointer() {  # pointer DESCRIPTION "held hidden"|"free shown"
+  timeout 5 xdotool mousemove 7 9
+  sleep 0.3
+  local at=free
+  [ "$(timeout 5 xdotool getmouselocation 2>/dev/null | cut -d' ' -f1-2)" = "x:7 y:9" ] || at=held
+  check "$1: the pointer" "$2" "$at $("$XCURSOR")"
+}
+start
+timeout 5 xdotool windowfocus --sync "$display" 2>/dev/null
+sleep 0.3
+pointer "display focused, before Caps Lock" "free shown"
+press Caps_Lock
+pointer "after Caps Lock" "held hidden"
+press p
+pointer "paused" "free shown"
+press p
+pointer "resumed" "held hidden"
+press alt+g
+pointer "Alt+G" "free shown"
+press alt+g
+pointer "Alt+G again" "held hidden"
+timeout 5 xdotool windowfocus --sync "$console" 2>/dev/null
+sleep 0.3
+pointer "the console focused" "free shown"
+timeout 5 xdotool mousemove --window "$console" 200 200
+sleep 0.3
+check "over the console the pointer is where it was put, and shows" "$console shown" \
+  "$(timeout 5 xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p') $("$XCURSOR")"
+press q
+wait_end
+check "quit after the pointer checks exit code" 0 "$rc"
 press Caps_Lock
 
 finish

@@ -1,6 +1,7 @@
 // The mouse on the headless backend: buffered motion, the latest movement
-// per axis, the overflowing buffer, focus lost and back, and a missing
-// mouse.
+// per axis, the overflowing buffer, focus lost and back, a missing mouse,
+// and the pointer held only as the game and Alt+G allow, its buttons
+// counting only then.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,9 +20,11 @@ struct Mouse : ::testing::Test {
     if (!mainhwnd) StartWindow(nullptr, SW_SHOWNORMAL);
     cfg.noMouse = false;
     deliver({{bk::EV_FOCUS, 0, 0, 1, 0}});
+    MouseHoldAllowed(1);  // as the game does with the keys on and not paused
   }
   void TearDown() override {
     DITerm();
+    MouseHoldAllowed(0);
     cfg.input.clear();
     cfg.noMouse = false;
   }
@@ -38,6 +41,8 @@ struct Mouse : ::testing::Test {
   }
   static bk::Event motion(int dx, int dy) { return {bk::EV_MOUSEMOTION, 0, 0, dx, dy}; }
   static bk::Event focus(bool gained) { return {bk::EV_FOCUS, 0, 0, gained ? 1 : 0, 0}; }
+  static bk::Event button(int which, bool down) { return {bk::EV_MOUSEBUTTON, 0, 0, which, down ? 1 : 0}; }
+  static bk::Event pointerKey() { return {bk::EV_POINTERKEY, 0, 0, 0, 0}; }
   // The caller's side of a read: clear, read, look.
   void read() {
     GDx = GDy = 0;
@@ -173,6 +178,64 @@ TEST_F(Mouse, TermLetsThePointerGoAndASecondSetUpWorks) {
   EXPECT_EQ(GDy, 8);
 }
 
+// The pointer is held only while the game allows it (keys on, not paused);
+// Alt+G turns that around until the game's word changes, so a pause lets
+// it go, Alt+G takes it while paused, and resuming takes it as usual. The
+// mouse counts only while held: motion and buttons meanwhile are dropped.
+TEST_F(Mouse, HeldOnlyAsTheGameAndThePointerKeyAllow) {
+  MouseHoldAllowed(0);  // before Caps Lock
+  ASSERT_EQ(DIInit(mainhwnd), 1);
+  struct Step {
+    const char *what;
+    int allowed;        // what the game says this frame
+    bool pointerKey;    // Alt+G in this frame's messages
+    bool held;          // then
+  } steps[] = {
+      {"before Caps Lock: free", 0, false, false},
+      {"keys on: held", 1, false, true},
+      {"said again: no change", 1, false, true},
+      {"Alt+G: let go", 1, true, false},
+      {"and it stays so", 1, false, false},
+      {"Alt+G again: taken", 1, true, true},
+      {"Alt+G once more: let go", 1, true, false},
+      {"paused: free", 0, false, false},
+      {"Alt+G while paused: taken", 0, true, true},
+      {"resumed: held, as the game runs", 1, false, true},
+      {"paused again: let go", 0, false, false},
+  };
+  for (const Step &st : steps) {
+    MouseHoldAllowed(st.allowed);
+    deliver(st.pointerKey ? std::vector<bk::Event>{pointerKey()} : std::vector<bk::Event>{});
+    deliver({motion(6, 0), button(1, true)});
+    read();
+    EXPECT_EQ(headless::mouseHeld(), st.held) << st.what;
+    EXPECT_EQ(GDx, st.held ? 6 : 0) << st.what;
+    EXPECT_EQ(MouseButtons(), st.held ? 1 : 0) << st.what;
+    deliver({button(1, false)});
+  }
+}
+
+// The buttons while held: left bit 0, right bit 1, each down until its up;
+// they never move the camera; letting the pointer go lets them go too.
+TEST_F(Mouse, ButtonsWhileHeld) {
+  ASSERT_EQ(DIInit(mainhwnd), 1);
+  deliver({button(2, true)});
+  read();
+  EXPECT_EQ(MouseButtons(), 2);
+  EXPECT_EQ(GDx, 0);
+  EXPECT_EQ(GDy, 0);
+  deliver({button(1, true)});
+  EXPECT_EQ(MouseButtons(), 3);
+  deliver({button(2, false)});
+  EXPECT_EQ(MouseButtons(), 1);
+  deliver({pointerKey()});
+  EXPECT_EQ(MouseButtons(), 0) << "let go: nothing held down";
+  deliver({pointerKey(), button(3, true)});
+  EXPECT_EQ(MouseButtons(), 0) << "taken again; a third button is not read";
+  DITerm();
+  EXPECT_EQ(MouseButtons(), 0) << "no mouse";
+}
+
 // The device's own checks: each call with a wrong argument, or at the
 // wrong time, fails with its code and changes nothing.
 TEST_F(Mouse, DeviceRefusesWrongCalls) {
@@ -224,6 +287,9 @@ TEST_F(Mouse, DeviceRefusesWrongCalls) {
   EXPECT_EQ(dev->Unacquire(), DI_OK);
   EXPECT_FALSE(headless::mouseHeld());
   EXPECT_EQ(dev->GetDeviceData(sizeof od, &od, &n, 0), DIERR_NOTACQUIRED);
+  DIMOUSESTATE state;
+  EXPECT_EQ(dev->GetDeviceState(sizeof state, &state), DIERR_NOTACQUIRED);
+  EXPECT_EQ(dev->GetDeviceState(sizeof state - 1, &state), DIERR_INVALIDPARAM);
   EXPECT_EQ(dev->SetProperty(DIPROP_BUFFERSIZE, &p.diph), DI_OK);
   dev->Release();
   di->Release();

@@ -17,6 +17,8 @@ enum EventType {
   EV_FOCUS,       // a: 1 the program (one of its windows) gained the keyboard focus, 0 lost it
   EV_CLOSE,       // the user closed a window
   EV_MOUSEMOTION, // a, b: relative motion, in device counts
+  EV_MOUSEBUTTON, // a: 1 the left button, 2 the right one; b: 1 down, 0 up
+  EV_POINTERKEY,  // Alt+G, a system key: the user lets the pointer go or takes it
 };
 
 struct Event {
@@ -58,10 +60,12 @@ void displayClose(const uint32_t *last, int width, int height);
 // Whether a rasteriser board is present (the headless backend can deny it).
 bool boardPresent();
 
-// The mouse. Relative motion arrives as EV_MOUSEMOTION events.
+// The mouse. Relative motion arrives as EV_MOUSEMOTION events, the left
+// and right buttons as EV_MOUSEBUTTON.
 bool mouseOpen();   // false when there is no mouse to read
 void mouseClose();
 bool hasFocus();    // one of the program's windows has the keyboard focus
+bool displayHasFocus();  // the display window has it
 // Holds the pointer (hidden, only relative motion reported) or lets it go.
 // False when it cannot be held.
 bool mouseHold(bool on);

@@ -170,6 +170,7 @@ bool boardPresent() { return !g_config.noBoard; }
 bool mouseOpen() { return !g_config.noMouse; }
 void mouseClose() {}
 bool hasFocus() { return g_focused; }
+bool displayHasFocus() { return g_focused; }  // the program's focus is the display's
 bool mouseHold(bool on) {
   g_mouseHeld = on;
   return true;

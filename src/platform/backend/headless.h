@@ -49,7 +49,9 @@ struct Config {
   int consoleWidth = 640, consoleHeight = 480;
   std::vector<ScheduledKey> keys;
   int closeAt = -1;         // the user closes the window before this frame's messages
-  std::vector<ScheduledEvent> input;  // EV_MOUSEMOTION and EV_FOCUS (which also sets the focus)
+  // EV_MOUSEMOTION, EV_MOUSEBUTTON, EV_POINTERKEY and EV_FOCUS (which also
+  // sets the focus, the display's as well as the program's)
+  std::vector<ScheduledEvent> input;
   bool noMouse = false;     // there is no mouse to read
   bool noSound = false;     // there is no sound device to open
   bool joySupport = true;   // joystick support, with no joystick until `joy` says so

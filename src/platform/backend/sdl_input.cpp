@@ -1,6 +1,6 @@
-// The SDL2 backend's input: keys as virtual-key codes (Alt+Enter and Alt+S
-// acted on here), focus, close and console size events, and the mouse's
-// relative motion.
+// The SDL2 backend's input: keys as virtual-key codes (Alt+Enter, Alt+S and
+// Alt+M acted on here, Alt+G handed to the mouse), focus, close and console size
+// events, and the mouse's relative motion and buttons.
 #include <SDL.h>
 
 #include <cstdio>
@@ -125,6 +125,12 @@ bool pollEvent(Event *e) {
           sdl::toggleFullscreen();
         if (down) screenshotKey(ev.key);
         if (down) muteKey(ev.key);
+        // Alt+G, a system key too: the mouse lets the pointer go or takes it.
+        if (down && ev.key.keysym.sym == SDLK_g && (ev.key.keysym.mod & KMOD_ALT)) {
+          if (ev.key.repeat) break;
+          *e = {EV_POINTERKEY, 0, 0, 0, 0};
+          return true;
+        }
         int vk = virtualKey(ev.key.keysym);
         bool sys = (ev.key.keysym.mod & KMOD_ALT) || vk == VK_F10 || vk == VK_MENU;
         EventType type = down ? (sys ? EV_SYSKEYDOWN : EV_KEYDOWN) : (sys ? EV_SYSKEYUP : EV_KEYUP);
@@ -134,6 +140,13 @@ bool pollEvent(Event *e) {
       case SDL_MOUSEMOTION:
         *e = {EV_MOUSEMOTION, 0, 0, ev.motion.xrel, ev.motion.yrel};
         return true;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        const int button = ev.button.button == SDL_BUTTON_LEFT ? 1 : ev.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+        if (!button) break;
+        *e = {EV_MOUSEBUTTON, 0, 0, button, ev.type == SDL_MOUSEBUTTONDOWN ? 1 : 0};
+        return true;
+      }
       case SDL_WINDOWEVENT:
         switch (ev.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
@@ -164,10 +177,10 @@ bool pollEvent(Event *e) {
 
 }  // namespace bk
 
-// The mouse: relative mouse mode while the device holds the pointer. SDL
-// keeps it on the window that has the keyboard focus and lets the pointer
-// go while none of ours has it; the device also lets go itself when the
-// focus goes.
+// The mouse: relative mouse mode while the device holds the pointer, which
+// it does only while the display window has the keyboard focus. SDL keeps
+// the mode on the window that has the focus and lets the pointer go while
+// none of ours has it; the device also lets go itself when the focus goes.
 namespace bk {
 
 bool mouseOpen() {
@@ -179,6 +192,8 @@ bool mouseOpen() {
 void mouseClose() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
 bool hasFocus() { return SDL_GetKeyboardFocus() != nullptr; }
+
+bool displayHasFocus() { return g_display && SDL_GetKeyboardFocus() == g_display; }
 
 bool mouseHold(bool on) { return SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0; }
 
