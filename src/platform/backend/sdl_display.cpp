@@ -32,6 +32,10 @@ SDL_Rect g_windowed;
 // window shows from then on.
 bool g_screenshotPending = false;
 
+// The desktop's size where SDL cannot tell: the largest picture the
+// rasteriser draws.
+const int kLargestUnknownDesktop = 8192;
+
 using bk::sdl::g_console;
 using bk::sdl::g_display;
 
@@ -65,6 +69,36 @@ void displayWindowSize(int pw, int ph, int *w, int *h) {
   const double k = std::fmin(1.0, std::fmin(0.9 * desk.w / pw, 0.9 * desk.h / ph));
   *w = int(pw * k);
   *h = int(ph * k);
+}
+
+// The largest display window: the desktop, every screen together. A window
+// manager keeps the window within it (its maximum size); without one,
+// another client may make the window any size, up to 32767 x 32767, and
+// the software GL behind the renderer then allocates a frame of that size,
+// whose byte count overflows.
+SDL_Rect desktopBounds() {
+  SDL_Rect all = {0, 0, 0, 0};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); i++) {
+    SDL_Rect r;
+    if (SDL_GetDisplayBounds(i, &r) != 0) continue;
+    if (all.w == 0) all = r;
+    else SDL_UnionRect(&all, &r, &all);
+  }
+  if (all.w <= 0 || all.h <= 0) all = {0, 0, kLargestUnknownDesktop, kLargestUnknownDesktop};
+  return all;
+}
+
+// Whether the display window is within the desktop's size as the window
+// system has it now (asked just before drawing, since another client may
+// have resized it in the meantime); when it is not, it is given back the
+// largest size within, and is not drawn into until it has it.
+bool displayFitsDesktop() {
+  int w, h;
+  if (!sdlWindowServerSize(g_display, &w, &h)) SDL_GetWindowSize(g_display, &w, &h);
+  const SDL_Rect desk = desktopBounds();
+  if (w <= desk.w && h <= desk.h) return true;
+  SDL_SetWindowSize(g_display, std::min(w, desk.w), std::min(h, desk.h));
+  return false;
 }
 
 // Waits for the next retrace when the renderer cannot: one frame time of
@@ -155,6 +189,8 @@ bool displayOpen(int width, int height, bool fullscreen) {
     g_renderer = nullptr;
     return false;
   }
+  const SDL_Rect desk = desktopBounds();
+  SDL_SetWindowMaximumSize(g_display, desk.w, desk.h);
   g_displayShown = true;
   if (fullscreen) sdl::toggleFullscreen();
   return true;
@@ -166,7 +202,8 @@ void displayPresent(const uint32_t *pixels, int width, int height, bool vsync) {
     g_screenshotPending = false;
     takeScreenshot(pixels, width, height);
   }
-  if (g_displayShown) {
+  const bool drawn = g_displayShown && displayFitsDesktop();
+  if (drawn) {
     SDL_UpdateTexture(g_texture, nullptr, pixels, width * 4);
     int ww, wh;
     SDL_GetRendererOutputSize(g_renderer, &ww, &wh);
@@ -178,7 +215,7 @@ void displayPresent(const uint32_t *pixels, int width, int height, bool vsync) {
     SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
     SDL_RenderPresent(g_renderer);
   }
-  if (vsync && (!g_hasVsync || !g_displayShown)) paceFrame();
+  if (vsync && (!g_hasVsync || !drawn)) paceFrame();
 }
 
 void displayShow(bool shown) {

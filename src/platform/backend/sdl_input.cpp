@@ -84,6 +84,27 @@ bool programFocusChanged(bk::Event *e) {
   return true;
 }
 
+// Alt+Enter switches the display to fullscreen and back. A Return pressed
+// with Alt held belongs to Alt+Enter until it is released: when Alt is let
+// go first, the Return's auto-repeats and its key-up still arrive, now
+// without Alt, and must not reach the game as a plain Return (before Caps
+// Lock any key-down ends the program). True when this key event is part of
+// an Alt+Enter; its first press switches.
+bool g_returnOfAltEnter = false;
+
+bool altEnterKey(const SDL_KeyboardEvent &key) {
+  if (key.keysym.sym != SDLK_RETURN) return false;
+  const bool down = key.state == SDL_PRESSED;
+  if (down && (key.keysym.mod & KMOD_ALT) && !key.repeat) {
+    g_returnOfAltEnter = true;
+    bk::sdl::toggleFullscreen();
+    return true;
+  }
+  const bool ofAltEnter = g_returnOfAltEnter;
+  if (!down) g_returnOfAltEnter = false;
+  return ofAltEnter;
+}
+
 // Alt+S, a system key like Alt+Enter: the game never sees it.
 void screenshotKey(const SDL_KeyboardEvent &key) {
   if (key.keysym.sym != SDLK_s || !(key.keysym.mod & KMOD_ALT) || key.repeat) return;
@@ -120,9 +141,7 @@ bool pollEvent(Event *e) {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         bool down = ev.type == SDL_KEYDOWN;
-        if (down && ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT) &&
-            !ev.key.repeat)
-          sdl::toggleFullscreen();
+        const bool altEnter = altEnterKey(ev.key);
         if (down) screenshotKey(ev.key);
         if (down) muteKey(ev.key);
         // Alt+G, a system key too: the mouse lets the pointer go or takes it.
@@ -132,7 +151,7 @@ bool pollEvent(Event *e) {
           return true;
         }
         int vk = virtualKey(ev.key.keysym);
-        bool sys = (ev.key.keysym.mod & KMOD_ALT) || vk == VK_F10 || vk == VK_MENU;
+        bool sys = (ev.key.keysym.mod & KMOD_ALT) || altEnter || vk == VK_F10 || vk == VK_MENU;
         EventType type = down ? (sys ? EV_SYSKEYDOWN : EV_KEYDOWN) : (sys ? EV_SYSKEYUP : EV_KEYUP);
         *e = {type, vk, ev.key.repeat ? 1 : 0, 0, 0};
         return true;

@@ -54,6 +54,22 @@ bool sdlWindowManagerRunning(SDL_Window *window) {
   return !g_xError && self == named;
 }
 
+bool sdlWindowServerSize(SDL_Window *window, int *width, int *height) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Window root;
+  int x, y;
+  unsigned w, h, border, depth;
+  XErrorHandler previous = XSetErrorHandler(noteError);
+  const Status got = XGetGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &w, &h, &border, &depth);
+  XSetErrorHandler(previous);
+  if (!got) return false;
+  *width = int(w);
+  *height = int(h);
+  return true;
+}
+
 bool x11DisplayOpens() {
   Display *d = XOpenDisplay(nullptr);
   if (d) XCloseDisplay(d);
