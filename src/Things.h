@@ -121,6 +121,9 @@ float BigFloat(float l);
 // Folders a model file is looked up in, in order; "" is the working
 // directory.
 std::vector<std::string> &ModelFolders();
+// A model that no folder held is not looked for again; after the folders
+// or their files have changed, this has every model looked for afresh.
+void ForgetModelsNotFound();
 // Colour (r, g, b, a) of a surface the file gives no colour.
 extern const unsigned char kLwoDefaultColour[4];
 // What LoadLWOData made of a file: form 1 when it has the LWOB header;

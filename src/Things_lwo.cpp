@@ -8,7 +8,6 @@
 // fails the model keeps whatever stays consistent (every polygon's
 // corners below NumVerts, its Surf below NumSurfs), down to nothing.
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
@@ -20,6 +19,7 @@
 
 #include "Things.h"
 #include "math3d.h"
+#include "regular_file.h"
 #include "winstuff.h"
 
 // Colour of a surface that the file names but gives no colour (no SURF
@@ -396,63 +396,83 @@ void CopyModel(entity_t *to, const entity_t *from) {
   }
 }
 
-// The folder's entry that matches path's last part ignoring letter case:
-// the model names come from a system whose file names ignore it.
-static FILE *OpenIgnoringCase(const std::string &path) {
+// The folder's entry that matches path's last part ignoring letter case
+// ("" when none does): the model names come from a system whose file names
+// ignore it.
+static std::string FindIgnoringCase(const std::string &path) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string leaf = path.substr(folder.size());
   DIR *d = opendir(folder.empty() ? "." : folder.c_str());
-  if (!d) return nullptr;
-  FILE *f = nullptr;
+  if (!d) return "";
+  std::string found;
   while (dirent *ent = readdir(d))
     if (SameText(ent->d_name, leaf.c_str())) {
-      f = std::fopen((folder + ent->d_name).c_str(), "rb");
+      found = folder + ent->d_name;
       break;
     }
   closedir(d);
-  return f;
+  return found;
 }
 
-// Opens the first of ModelFolders()/name that is a regular file: the name
-// as written in every folder first, then ignoring letter case.
-static FILE *OpenModel(const char *name, long *size) {
+// Opens the first of ModelFolders()/name that is a readable regular file:
+// the name as written in every folder first, then ignoring letter case.
+// When none is, *unreadable tells of the first that is there but cannot
+// be read ("" when there is none).
+static FILE *OpenModel(const char *name, long long *size, std::string *unreadable) {
   for (int pass = 0; pass < 2; pass++)
     for (const std::string &folder : ModelFolders()) {
-      const std::string path = folder + name;
-      FILE *f = pass == 0 ? std::fopen(path.c_str(), "rb") : OpenIgnoringCase(path);
-      if (!f) continue;
-      struct stat st;
-      if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
-        *size = long(st.st_size);
-        return f;
-      }
-      std::fclose(f);
+      const std::string path = pass == 0 ? folder + name : FindIgnoringCase(folder + name);
+      if (path.empty()) continue;
+      FileProblem problem;
+      if (FILE *f = OpenRegularFile(path.c_str(), size, &problem)) return f;
+      if (!problem.missing && unreadable->empty())
+        *unreadable = (folder.empty() ? "./" : "") + path + ": " + problem.reason;
     }
   return nullptr;
 }
 
-// A model found nowhere leaves its entity without a shape. The console
-// and standard error say which folders were searched, once for each name
-// (ignoring case, as the lookup does), so that a broken installation shows
-// without a line for every shot fired.
-static void SayModelMissing(const char *name) {
-  static std::set<std::string> said;
+// Model names (letter case ignored, as the lookup does) that no folder
+// holds a readable file of. Each is searched for once: its entities are
+// left without a shape, and the console and standard error say so once,
+// with the folders searched or the file that cannot be read, so that a
+// broken installation shows without a line, or a search, for every shot
+// fired.
+static std::set<std::string> &ModelsNotFound() {
+  static std::set<std::string> names;
+  return names;
+}
+
+static std::string LowerCase(const char *name) {
   std::string key = name;
   for (char &c : key) c = char(std::tolower((unsigned char)c));
-  if (!said.insert(key).second) return;
-  std::string line = std::string("No model file ") + name + " in";
-  for (const std::string &folder : ModelFolders()) line += " " + (folder.empty() ? std::string("./") : folder);
+  return key;
+}
+
+static void SayModelMissing(const char *name, const std::string &unreadable) {
+  std::string line;
+  if (!unreadable.empty()) {
+    line = "Cannot read model file " + unreadable;
+  } else {
+    line = std::string("No model file ") + name + " in";
+    for (const std::string &folder : ModelFolders()) line += " " + (folder.empty() ? std::string("./") : folder);
+  }
   Print(line.c_str());
   // The console cuts a long line at its edge and may not be seen at all.
   std::fprintf(stderr, "skyvex: %s\n", line.c_str());
 }
 
+void ForgetModelsNotFound() { ModelsNotFound().clear(); }
+
 void entity_t::LoadLWO(const char *mlwo) {
-  long size = 0;
-  FILE *f = OpenModel(mlwo, &size);
+  const std::string key = LowerCase(mlwo);
+  if (ModelsNotFound().count(key)) return;
+  long long size = 0;
+  std::string unreadable;
+  FILE *f = OpenModel(mlwo, &size, &unreadable);
   if (!f) {
-    SayModelMissing(mlwo);
+    ModelsNotFound().insert(key);
+    SayModelMissing(mlwo, unreadable);
     return;
   }
   delete[] lwon;

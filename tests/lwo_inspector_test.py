@@ -20,9 +20,15 @@ def check(ok, what):
         failures.append(what)
 
 
-def run(*args):
-    p = subprocess.run([tool, *args], capture_output=True, timeout=60)
-    lines = [json.loads(l) for l in p.stdout.decode("utf-8").splitlines()]
+def no_constant(name):
+    raise ValueError(f"{name} is not JSON")
+
+
+def run(*args, timeout=60):
+    """Every line must be strict JSON in UTF-8: no NaN or Infinity, no byte
+    that is not well-formed UTF-8."""
+    p = subprocess.run([tool, *args], capture_output=True, timeout=timeout)
+    lines = [json.loads(l, parse_constant=no_constant) for l in p.stdout.decode("utf-8").splitlines()]
     return p.returncode, lines
 
 
@@ -95,6 +101,46 @@ with tempfile.TemporaryDirectory() as tmp:
         check("cannot open" in lines[0].get("error", ""), "missing file reported")
         check(lines[1].get("error") == "no LWOB header", "non-LWOB file reported")
         check(lines[2].get("points") == 34, "the good file after them still read")
+    # Points that are no finite numbers and names that are no UTF-8, from
+    # our ship: the first point NaN, +inf, -inf; the names' bytes replaced,
+    # each kept at its length; the file's own name not UTF-8 either.
+    with open(os.path.join(source, "system", "mainship.lwo"), "rb") as f:
+        ship = bytearray(f.read())
+    at = ship.index(b"PNTS") + 8
+    ship[at:at + 12] = struct.pack(">fff", float("nan"), float("inf"), float("-inf"))
+    names = {b"Hull": b"\xed\xa0\x80H",          # a surrogate
+             b"Wing": b"\xe0\x9f\xbfW",          # an overlong three-byte form
+             b"Canopy": b"\xf5\x80\x80\x80Cy",  # above U+10FFFF
+             b"Fin": b"\xc3\xa9n",               # well-formed: kept
+             b"Exhaust": b"\xc0\xafExh\xffs"}    # an overlong two-byte form, FF
+    srfs = ship.index(b"SRFS") + 8
+    for old, new in names.items():
+        at = ship.index(old + b"\0", srfs)
+        ship[at:at + len(old)] = new
+    bad = os.path.join(tmp.encode(), b"ship\xff.lwo")
+    with open(bad, "wb") as f:
+        f.write(ship)
+    rc, lines = run(bad)
+    check(rc == 0 and len(lines) == 1, f"odd numbers and names: exit code {rc}, {len(lines)} lines")
+    if lines:
+        got = lines[0]
+        check(got["file"].endswith("ship\u00ff.lwo"), "the file name as Latin-1: " + got["file"])
+        # The half turn spreads the first point's NaN to all its coordinates,
+        # and the bounds start from it.
+        check(got["bbox"] == {"min": [None] * 3, "max": [None] * 3}, f"bounds as null: {got['bbox']}")
+        want = [n.decode("utf-8") if n == b"\xc3\xa9n" else n.decode("latin-1") for n in names.values()]
+        check([s["name"] for s in got["surfaces"]] == want,
+              f"names: {[s['name'] for s in got['surfaces']]} != {want}")
+
+    # Files that are no regular files: refused at once, a FIFO not waited
+    # on, a device not read without end.
+    fifo = os.path.join(tmp, "fifo.lwo")
+    os.mkfifo(fifo)
+    for path in (fifo, "/dev/zero", tmp):
+        rc, lines = run(path, timeout=10)
+        check(rc == 1 and len(lines) == 1 and lines[0]["file"] == path and
+              lines[0].get("error", "").startswith("cannot read: "), f"{path}: {rc} {lines}")
+
     for args in ([], ["--frobnicate", "x.lwo"], ["--size", "64", "x.lwo"], ["--picture"],
                  ["--picture", "a.png", "x.lwo", "y.lwo"], ["--picture", "a.png", "--size", "0", "x.lwo"],
                  ["--picture", "a.png", "--view", "side", "x.lwo"]):

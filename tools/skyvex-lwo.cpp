@@ -6,7 +6,7 @@
 //
 // Exit code 0 when every file was read, 1 when one could not be opened or
 // has no LWOB header (its line says so), 2 on bad usage.
-#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +17,7 @@
 #include "backend/headless.h"
 #include "lwo_picture.h"
 #include "png_write.h"
+#include "regular_file.h"
 #include "trigs.h"
 #include "winstuff.h"
 
@@ -31,26 +32,40 @@ static int Usage() {
   return 2;
 }
 
+// The length of the well-formed UTF-8 sequence at p (1 to 4), or 0 when
+// the bytes there are none: a stray continuation byte, an overlong form,
+// a surrogate (ED A0..BF), a code point above U+10FFFF, or F5..FF.
+static int Utf8Length(const unsigned char *p) {
+  const unsigned char c = p[0];
+  if (c < 0x80) return 1;
+  int len;
+  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) len = 2;
+  else if (c >= 0xE0 && c <= 0xEF) len = 3, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+  else if (c >= 0xF0 && c <= 0xF4) len = 4, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+  else return 0;
+  if (p[1] < lo || p[1] > hi) return 0;
+  for (int i = 2; i < len; i++)
+    if ((p[i] & 0xC0) != 0x80) return 0;
+  return len;
+}
+
 // A JSON string: quote, backslash and control bytes escaped; a byte that
-// is not part of valid UTF-8 is taken as Latin-1 (model files predate
-// UTF-8) and written as \u00XX.
+// is not part of well-formed UTF-8 is taken as Latin-1 (model files
+// predate UTF-8) and written as \u00XX, so the line is always UTF-8.
 static std::string JsonString(const char *s) {
   std::string out = "\"";
   const unsigned char *p = (const unsigned char *)s;
   while (*p) {
     const unsigned char c = *p;
-    int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    for (int i = 1; i < len; i++)
-      if ((p[i] & 0xC0) != 0x80) len = 0;
-    if (len == 2 && c < 0xC2) len = 0;  // overlong
-    char buf[8];
+    const int len = Utf8Length(p);  // stops at the terminator: it is no continuation byte
     if (c == '"' || c == '\\') {
       out += '\\';
       out += char(c);
     } else if (c < 0x20 || len == 0) {
+      char buf[8];
       std::snprintf(buf, sizeof buf, "\\u%04x", c);
       out += buf;
-      len = 1;
     } else {
       out.append((const char *)p, size_t(len));
     }
@@ -59,16 +74,22 @@ static std::string JsonString(const char *s) {
   return out + "\"";
 }
 
+// A JSON number; JSON has none for NaN and the infinities: null.
 static std::string Num(float v) {
+  if (!std::isfinite(v)) return "null";
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.9g", double(v));
   return buf;
 }
 
+// Reads a regular file whole. A FIFO or a device is refused without
+// waiting on it or reading it without end.
 static bool ReadFile(const char *path, std::vector<unsigned char> &data, std::string &error) {
-  FILE *f = std::fopen(path, "rb");
+  long long size = 0;
+  FileProblem problem;
+  FILE *f = OpenRegularFile(path, &size, &problem);
   if (!f) {
-    error = std::string("cannot open: ") + std::strerror(errno);
+    error = (problem.missing ? "cannot open: " : "cannot read: ") + problem.reason;
     return false;
   }
   unsigned char buf[65536];

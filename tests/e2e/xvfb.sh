@@ -205,4 +205,21 @@ wait_end
 check "quit after the pointer checks exit code" 0 "$rc"
 press Caps_Lock
 
+# 7. A FIFO as the console font and as the player's ship model is passed
+# over at once: the program starts without them and says so.
+mkdir "$WORK/fifos"
+mkfifo "$WORK/fifos/font.ttf" "$WORK/fifos/mainship.lwo"
+here=$(pwd)
+SKYVEX=$here/$(basename "$SKYVEX")
+cd "$WORK/fifos" || exit 1
+SKYVEX_FONT="$WORK/fifos/font.ttf" start
+cd "$here" || exit 1
+grep -q "cannot open the console font $WORK/fifos/font.ttf: not a regular file" "$WORK/err" ||
+  fail "the font that is a FIFO is reported: $(head -3 "$WORK/err")"
+press Caps_Lock
+press q
+wait_end
+press Caps_Lock
+check "FIFO font and model: Caps Lock then Q exit code" 0 "$rc"
+
 finish

@@ -1,6 +1,7 @@
 // The model loader: what it reads from a file, the damaged files it must
 // survive, where it finds files, and the copy of a model already loaded.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -8,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "lwo_support.h"
 
@@ -313,6 +316,13 @@ struct ModelFiles : Loader {
     oldCwd = fs::current_path().string();
     fs::current_path(run);
     Head = Tail = nullptr;
+    ForgetModelsNotFound();  // fresh folders: every name is looked for again
+    headless::textCalls().clear();
+  }
+  static std::vector<std::string> Lines() {
+    std::vector<std::string> lines;
+    for (const auto &t : headless::textCalls()) lines.push_back(t.text);
+    return lines;
   }
   void TearDown() override {
     while (Head) delete Head;
@@ -368,6 +378,44 @@ TEST_F(ModelFiles, MissingAndWrongFiles) {
   entity_t empty("empty.lwo");
   EXPECT_STREQ(empty.lwon, "empty.lwo");
   EXPECT_EQ(empty.NumVerts + empty.NumTris + empty.NumSurfs, 0);
+}
+
+// A FIFO or a folder where a model is looked for is passed over at once,
+// never waited on; with nothing readable elsewhere the console says which
+// file cannot be read rather than that there is none.
+TEST_F(ModelFiles, WhatIsNoRegularFileIsPassedOverWithoutWaiting) {
+  alarm(10);  // a FIFO opened for reading waits for a writer: fail, do not hang
+  ASSERT_EQ(mkfifo((run / "ship.lwo").c_str(), 0600), 0);
+  ASSERT_TRUE(WriteFile((system / "ship.lwo").string(), Triangle(30)));
+  entity_t found("ship.lwo");
+  EXPECT_EQ(found.NumTris, 1);
+  EXPECT_TRUE(Lines().empty());
+
+  ASSERT_EQ(mkfifo((run / "pipe.lwo").c_str(), 0600), 0);
+  fs::create_directories(system / "PIPE.LWO");
+  entity_t pipe("pipe.lwo");
+  EXPECT_EQ(pipe.NumVerts + pipe.NumTris + pipe.NumSurfs, 0);
+  EXPECT_EQ(pipe.lwon, nullptr);
+  fs::create_directories(run / "hall.lwo");
+  entity_t hall("hall.lwo");
+  EXPECT_EQ(hall.NumVerts + hall.NumTris + hall.NumSurfs, 0);
+  alarm(0);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"Cannot read model file ./pipe.lwo: not a regular file",
+                                                "Cannot read model file ./hall.lwo: a folder, not a file"}));
+}
+
+// A name found nowhere is looked for once: asked for again it is not
+// searched for (a broken installation costs no search per shot) until the
+// folders are said to have changed.
+TEST_F(ModelFiles, AModelFoundNowhereIsLookedForOnce) {
+  entity_t before("late.lwo");
+  ASSERT_TRUE(WriteFile((run / "late.lwo").string(), Triangle(60)));
+  entity_t again("LATE.lwo");
+  EXPECT_EQ(again.NumTris, 0);
+  EXPECT_EQ(Lines().size(), 1u);
+  ForgetModelsNotFound();
+  entity_t after("late.lwo");
+  EXPECT_EQ(after.NumTris, 1);
 }
 
 TEST_F(ModelFiles, AModelOnTheListIsCopiedNotReadAgain) {

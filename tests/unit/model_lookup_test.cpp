@@ -69,6 +69,7 @@ struct InstalledLookup : ::testing::Test {
          installedModelFolders((root / "share/skyvex/system").string(), (root / "xdg").c_str()))
       ModelFolders().push_back(f);
     Head = Tail = nullptr;
+    ForgetModelsNotFound();
     headless::textCalls().clear();
   }
   void TearDown() override {

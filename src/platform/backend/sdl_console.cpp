@@ -9,6 +9,7 @@
 #include <string>
 
 #include "backend.h"
+#include "regular_file.h"
 #include "sdl_internal.h"
 #include "window_place.h"
 
@@ -38,7 +39,18 @@ void openConsoleFont() {
   }
   const char *path = SDL_getenv("SKYVEX_FONT");
   if (!path) path = SKYVEX_CONSOLE_FONT;
-  g_font = TTF_OpenFont(path, 13);
+  // Only a regular file: a FIFO or a device named here would stop the
+  // program before any window opens.
+  long long size = 0;
+  FileProblem problem;
+  FILE *file = OpenRegularFile(path, &size, &problem);
+  if (!file) {
+    std::fprintf(stderr, "skyvex: cannot open the console font %s: %s\n", path, problem.reason.c_str());
+    return;
+  }
+  SDL_RWops *rw = SDL_RWFromFP(file, SDL_TRUE);  // closes the file with it
+  if (!rw) std::fclose(file);
+  g_font = rw ? TTF_OpenFontRW(rw, 1, 13) : nullptr;
   if (!g_font) {
     std::fprintf(stderr, "skyvex: cannot open the console font %s: %s\n", path, TTF_GetError());
     return;

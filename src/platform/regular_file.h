@@ -1,0 +1,17 @@
+// Opening files the program reads whole (models, the console font) only
+// when they are regular files: a FIFO, a device or a folder of that name
+// is refused at once, never waited on or read without end.
+#pragma once
+#include <cstdio>
+#include <string>
+
+// Why a file was not opened: there is nothing of that name (missing), or
+// there is something that cannot be read (reason says what, in a few words).
+struct FileProblem {
+  bool missing = false;
+  std::string reason;
+};
+
+// Opens path for reading in binary mode; *size gets its length. Null, with
+// *problem filled in, when it is missing or is no readable regular file.
+FILE *OpenRegularFile(const char *path, long long *size, FileProblem *problem);
