@@ -154,7 +154,9 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
        }},
       {"--close", "F", "the user closes the window before frame F's messages",
        [&](const std::string &v) { cfg.closeAt = inputFrame(v); }},
-      {"--capture", "DIR", "write the picture frame F drew as DIR/frame-FFFFFF.png",
+      {"--capture", "DIR",
+       "write the picture frame F drew as DIR/frame-FFFFFF.png; a frame that cannot be\n"
+       "written has a line on standard error, the run goes on and exits with code 1",
        [&](const std::string &v) {
          cfg.captureDir = v;
          if (mkdir(v.c_str(), 0777) != 0 && errno != EEXIST) usage("cannot create capture folder", v);
@@ -330,10 +332,14 @@ int main(int argc, char **argv) {
       usage("--dump frame " + std::to_string(d) + " comes after the last frame",
             std::to_string(cfg.frames));
   const bool trace = st.trace, haveCamera = st.haveCamera, timing = st.timing;
-  // The sound file is finished last of all; one that could not be written
-  // whole fails the run.
+  // Registered first, so run last, after the timing line: the sound file
+  // is finished, and a run whose sound file or captures could not all be
+  // written fails (each failed capture has its line already).
   std::atexit([] {
-    if (!headless::finishRecording()) std::_Exit(1);
+    const bool soundWritten = headless::finishRecording();
+    if (soundWritten && headless::failedCaptures() == 0) return;
+    std::fflush(nullptr);
+    std::_Exit(1);  // exit() cannot be called again from inside exit
   });
   if (timing) std::atexit(frame_timing::Report);
   float cam[5];

@@ -20,6 +20,14 @@ if command -v convert >/dev/null; then
 fi
 "$RUN" --frames 2 --capture /proc/no-such-place >/dev/null 2>"$WORK/err"; rc=$?
 check "capture into a folder that cannot be made" 2 "$rc"
+# Captures that cannot be written: a line for each frame, the run goes on
+# (its dumps are all there) and fails.
+touch "$WORK/file"
+"$RUN" --frames 3 --capture "$WORK/file" --capture-every 2 --dump 1 --dump 3 >"$WORK/out" 2>"$WORK/err"; rc=$?
+check "captures into a file: exit code" 1 "$rc"
+check "captures into a file: one line per frame" \
+  "skyvex-run: cannot write $WORK/file/frame-000002.png" "$(cat "$WORK/err")"
+check "captures into a file: the other output stays" "end 1 end 3" "$(grep '^end ' "$WORK/out" | tr '\n' ' ' | sed 's/ $//')"
 
 # Screen-saver switches refuse before any window exists (no console line,
 # and the real binary does not even look for a display).

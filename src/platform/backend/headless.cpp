@@ -30,10 +30,12 @@ static bool g_focused = true, g_mouseHeld = false;
 static WavFile g_recording;
 static uint64_t g_soundFramesOut = 0;
 static uint32_t g_recordingStartMs = 0;
+static int g_failedCaptures = 0;
 
 Config &config() { return g_config; }
 int frame() { return g_frame; }
 int presents() { return g_presents; }
+int failedCaptures() { return g_failedCaptures; }
 bool displayShown() { return g_displayShown; }
 bool displayIsOpen() { return g_displayOpen; }
 bool displayFullscreen() { return g_fullscreen; }
@@ -52,8 +54,10 @@ static void capture(int frameNo, const uint32_t *pixels, int w, int h) {
   if (frameNo % every != 0) return;
   char name[32];
   std::snprintf(name, sizeof name, "/frame-%06d.png", frameNo);
-  if (!writePng(g_config.captureDir + name, pixels, w, h))
+  if (!writePng(g_config.captureDir + name, pixels, w, h)) {
     std::fprintf(stderr, "skyvex-run: cannot write %s%s\n", g_config.captureDir.c_str(), name);
+    g_failedCaptures++;
+  }
 }
 
 bool recordSound(const std::string &path) {

@@ -70,6 +70,8 @@ Config &config();
 int frame();
 // Display pictures presented so far, and whether the display is shown.
 int presents();
+// Captures that could not be written (each said so on standard error).
+int failedCaptures();
 bool displayShown();
 bool displayIsOpen();
 // Whether the display was opened at full screen, and whether the last
