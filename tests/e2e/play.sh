@@ -1,5 +1,6 @@
 # Two minutes of game time with nobody at the keys: the world plays
-# itself. Every frame's world is checked (world_check.awk); over the run
+# itself. Every frame's world is checked (world_check.awk), and the first
+# minute of six other seeds as well; over the seed-7 run
 # both kinds of shot fly, tanks and ships are hit and leave wrecks and red
 # lights, and the camera moves on by itself after 60 s and then every 120 s.
 . "$(dirname "$0")/lib.sh"
@@ -29,6 +30,14 @@ for what in laser1 laser2 tank_wrecks ship_wrecks red_lights; do
   [ "$(value $what)" -gt 0 ] || fail "no $what in two minutes"
 done
 [ "$(value most)" -gt 11 ] || fail "nothing beyond the start-up world"
+# The first minute of other seeds, every frame checked the same way: other
+# landscapes bring ships and tanks to the walls, where they rest highest.
+for seed in 1 2 3 4 5 6; do
+  "$RUN" --frames 3750 --seed $seed --dump-every 1 |
+    awk -v step=0.016 -v bound=$BOUND -f "$CHECK" >"$WORK/check$seed"
+  check "seed $seed: every frame within bounds" "" "$(grep '^bad' "$WORK/check$seed" | head -5)"
+  check "seed $seed: frames checked" 3751 "$(tail -1 "$WORK/check$seed" | sed 's/^frames=\([0-9]*\) .*/\1/')"
+done
 
 # The automatic switch: after 3751 frames GameTime is past 60 s.
 check "no switch yet" 60.000 "$(trace_at "$WORK/trace" 3750 SwitchCam)"

@@ -14,6 +14,19 @@ function field(name,   i) {
   return ""
 }
 function finite(v) { return v !~ /nan|inf/ }
+# The heights the game allows. The ground lies between -510 (twice the
+# lowest seed, 0, less the noise of every pass) and the walls' 1024. Ships
+# and tanks rest on it raised by twice their radius (8 for the player's
+# ship, 12 for the others), and ships hold their height in the air; pieces
+# start there and a tank's red light rises at 150 against a fall of 80 a
+# second (150^2 / 160 = 141 more); a single shot climbs at most 800 a
+# second for 3 s, a twin shot 500 for 4 s.
+function highest(mt, model) {
+  if (mt == 1 || mt == 2) return 1024 + 2 * (model == "mainship.lwo" ? 8 : 12)
+  if (mt == 4) return 1048 + 141
+  if (mt == 3) return 1048 + 2400
+  return 1048
+}
 /^entity / {
   n++
   mt = field("movetype"); x = field("x"); y = field("y"); z = field("z")
@@ -21,7 +34,7 @@ function finite(v) { return v !~ /nan|inf/ }
   x += 0; y += 0; z += 0
   if ((mt == 1 || mt == 2) && (x < 0 || x >= 24768 || z < 0 || z >= 24768))
     print "bad: off the map: " $0
-  if (y > 1024 || y < -256) print "bad height: " $0
+  if (y > highest(mt, $3) || y < -510) print "bad height: " $0
   t = field("thinktime") + 0
   if (t > 0 && (soonest == "" || t < soonest)) { soonest = t; soonestLine = $0 }
   # An entity is new when its list position holds another kind than
