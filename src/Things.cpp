@@ -239,6 +239,7 @@ int entity_t::CameraRender() {
     Trib[e] = Tridx[e] * FoVTriT[e].z + Tridz[e] * FoVTriT[e].x;
   }
 
+  LandNewView(rotc, x, y, z);
   for (int i = 0; i < NumLand; i++) land[i].render(rotc, x, y, z);
   return 1;
 }

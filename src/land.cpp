@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "3dmain.h"
 #include "winstuff.h"
@@ -197,6 +198,24 @@ int land_t::generate(float x, float z, int mid) {
 // same way; otherwise a time that rounds down would never look finished
 // and every later patch would redo (and relight) the vertex.
 static bool Unstamped(int h) { return Start[h].oow < float(GameTime); }
+
+void LandNewView(const Matrix rot, float x, float y, float z) {
+  static Matrix lastRot;
+  static float lastEye[3], lastTime = -1;
+  const float now = float(GameTime);
+  const bool moved = std::memcmp(lastRot, rot, sizeof lastRot) != 0 || lastEye[0] != x ||
+                     lastEye[1] != y || lastEye[2] != z;
+  // The stamps keep each vertex as it was done for the view of its game
+  // time. While that time stands (the game paused) the eye can still turn
+  // and move; the old screen positions would then tear holes in the
+  // ground, so every vertex done for the old view waits to be done again.
+  if (moved && now == lastTime && now > 0)
+    for (int h = 0; h < NUMVERTS; h++)
+      if (Start[h].oow == now) Start[h].oow = 0;
+  std::memcpy(lastRot, rot, sizeof lastRot);
+  lastEye[0] = x, lastEye[1] = y, lastEye[2] = z;
+  lastTime = now;
+}
 
 // True when the ground point (px, pz) lies inside the view footprint: on
 // the inner side of all three of its edges.

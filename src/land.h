@@ -66,6 +66,10 @@ float Rand1(float base, int delta);
 void HeightColour(float y, float *r, float *g, float *b);
 // Builds the height map, the grid, the quads and the patches.
 void Genland();
+// Called with each frame's view before its patches are drawn: when the
+// game time has not moved since the last view but the view has, the
+// vertices are done again for it.
+void LandNewView(const Matrix rot, float x, float y, float z);
 // A pseudo-random integer in [0, n), from the generator seeded at start-up.
 int Random(int n);
 // A screen coordinate snapped to 1/16 pixel, as every projection does.

@@ -27,4 +27,22 @@ cmp -s "$WORK/a.out" "$WORK/b.out" || fail "console output differs between runs 
 cmp -s "$WORK/a/frame-000050.png" "$WORK/c/frame-000050.png" && fail "seed 8 pictures the same landscape"
 cmp -s "$WORK/a.out" "$WORK/c.out" && fail "seed 8 reports the same height range"
 
+# Turning the chase camera, paused or not, shows ground below the horizon
+# (row 250 of the picture in this view) in every frame: no pixel there of
+# the clear colour. A paused game still turns the view.
+if command -v convert >/dev/null; then
+  for pause in "--key 5:p" ""; do
+    for dx in 300 600 1200 -300 -600 -1200; do
+      rm -rf "$WORK/turn"
+      "$RUN" --frames 16 --seed 7 --key 1:caps --key 3:y $pause --mouse 10:$dx,0 --capture "$WORK/turn" \
+        >/dev/null || fail "turn run"
+      # The frames after the turn side by side, clear colour white, the rest black.
+      holes=$(convert "$WORK"/turn/frame-0000{09..16}.png -crop 640x230+0+250 +repage +append \
+        -fill black +opaque '#202040' -fill white -opaque '#202040' -colorspace Gray \
+        -format '%[fx:int(mean*w*h+0.5)]' info:)
+      check "turned by $dx [${pause:-running}]: no clear colour below the horizon" 0 "$holes"
+    done
+  done
+fi
+
 finish

@@ -19,9 +19,11 @@ const int kP = 33;
 const float kFar = 20000;  // an eye position far from both
 
 struct LandRender : ::testing::Test {
+  GrVertex saved[NUMVERTS];  // the shared landscape, put back at the end
   // Flat ground at height 0 with one colour, every vertex where the grid
   // puts it, and a fresh frame.
   void SetUp() override {
+    std::memcpy(saved, Start, sizeof saved);
     Screen640();
     for (int v = 0; v < NUMVERTS; v++) {
       Start[v].x = float(v % GRIDVERTS * 192);
@@ -32,7 +34,10 @@ struct LandRender : ::testing::Test {
     FreshFrame(1.0);
     for (int p = 0; p < NUMPATCHES; p++) land[p].rendered = 0;
   }
-  void TearDown() override { Head = Tail = nullptr; }
+  void TearDown() override {
+    Head = Tail = nullptr;
+    std::memcpy(Start, saved, sizeof saved);
+  }
 
   static int Vert(int dx, int dz) { return dz * GRIDVERTS + dx; }
   // A footprint holding the centres of patches 33 and 34 and no other test point.
@@ -125,35 +130,44 @@ TEST_F(LandRender, SharedVertexIsFinishedByTheFirstVisiblePatch) {
   EXPECT_NEAR(lit[shared].r, 0.75f + (1 - 1564.0f / 4000), 1e-5);
 }
 
-TEST_F(LandRender, PausedFrameDrawsThePreviousVertices) {
+// While the game time stands (paused) the vertices are done once: the
+// same view draws what was done, a new light is not applied. A view that
+// moves has every vertex done again for it, as a new frame would.
+TEST_F(LandRender, PausedFrameRedoesTheVerticesOnlyForANewView) {
   Pose(1152, 300, 200, 0, 1500);
-  {
-    Recorder first;
-    land[kP].render(rotc, 1152, 300, 200);
-    ASSERT_FALSE(first.tris.empty());
-    GrVertex before[25];
-    for (int n = 0; n < 25; n++) before[n] = Trans[land[kP].MyVerts[n]];
+  Recorder first;
+  land[kP].render(rotc, 1152, 300, 200);
+  ASSERT_FALSE(first.tris.empty());
+  GrVertex before[25];
+  for (int n = 0; n < 25; n++) before[n] = Trans[land[kP].MyVerts[n]];
 
-    // Same game time, another eye and a new light: nothing is redone.
-    entity_t light;
-    AddLight(light, 1152, 0, 1152, 255, 0, 0, 4000, 1);
-    Pose(1000, 400, 100, 100, 1200);
-    Recorder second;
-    land[kP].render(rotc, 1000, 400, 100);
-    for (int n = 0; n < 25; n++)
-      EXPECT_TRUE(Same(Trans[land[kP].MyVerts[n]], before[n])) << n;
-    ASSERT_EQ(second.tris.size(), first.tris.size());
-    for (size_t t = 0; t < first.tris.size(); t++)
-      for (int c = 0; c < 3; c++) EXPECT_TRUE(Same(second.tris[t].v[c], first.tris[t].v[c]));
+  entity_t light;
+  AddLight(light, 1152, 0, 1152, 255, 0, 0, 4000, 1);
+  Pose(1152, 300, 200, 0, 1500);
+  Recorder second;
+  land[kP].render(rotc, 1152, 300, 200);
+  for (int n = 0; n < 25; n++) EXPECT_TRUE(Same(Trans[land[kP].MyVerts[n]], before[n])) << n;
+  ASSERT_EQ(second.tris.size(), first.tris.size());
+  for (size_t t = 0; t < first.tris.size(); t++)
+    for (int c = 0; c < 3; c++) EXPECT_TRUE(Same(second.tris[t].v[c], first.tris[t].v[c]));
 
-    // The next frame redoes them.
-    GameTime += 0.016;
-    land[kP].render(rotc, 1000, 400, 100);
-    EXPECT_FALSE(Same(Trans[land[kP].MyVerts[0]], before[0]));
-    EXPECT_GT(lit[land[kP].MyVerts[12]].r, 0.75f);  // the red light, now applied
-    EXPECT_EQ(lit[land[kP].MyVerts[12]].g, 0.75f);
-    Head = Tail = nullptr;
+  // Another eye at the same game time: done again, light and all.
+  Pose(1000, 400, 100, 100, 1200);
+  land[kP].render(rotc, 1000, 400, 100);
+  GrVertex moved[25];
+  for (int n = 0; n < 25; n++) moved[n] = Trans[land[kP].MyVerts[n]];
+  EXPECT_FALSE(Same(moved[0], before[0]));
+  EXPECT_GT(lit[land[kP].MyVerts[12]].r, 0.75f);  // the red light, now applied
+  EXPECT_EQ(lit[land[kP].MyVerts[12]].g, 0.75f);
+  // The next frame, from the same eye, does them the same way.
+  GameTime += 0.016;
+  Pose(1000, 400, 100, 100, 1200);
+  land[kP].render(rotc, 1000, 400, 100);
+  for (int n = 0; n < 25; n++) {
+    GrVertex now = Trans[land[kP].MyVerts[n]];
+    EXPECT_TRUE(Same(now, moved[n])) << n;
   }
+  Head = Tail = nullptr;
 }
 
 // Each vertex of a drawn patch is moved by the eye, turned by the view
