@@ -66,13 +66,13 @@ counts=$(convert "$WORK/none/frame-000002.png" -crop 160x160+240+160 +repage txt
   END { print n + 0 }')
 check "looking away, no exhaust colour in the middle" 0 "$counts"
 
-# A FIFO where the player's ship model is looked for is passed over at
-# once: the world starts with that ship shapeless, and the console says so.
+# A FIFO where the player's ship model is looked for first is passed over
+# at once, never waited on: the ship gets its model from the folders after.
 mkdir "$WORK/fifo" && mkfifo "$WORK/fifo/mainship.lwo"
 (cd "$WORK/fifo" && timeout 20 "$RUN" --frames 3 --seed 7 --dump 3) >"$WORK/out"; rc=$?
 check "FIFO model: the runner ends its frames" 0 "$rc"
-check "FIFO model: the console line" 1 "$(grep -c '^Cannot read model file ./mainship.lwo: not a regular file$' "$WORK/out")"
-check "FIFO model: the ship has no model" "entity 1 - movetype=1" "$(grep '^entity 1 ' "$WORK/out" | cut -d' ' -f1-4)"
+check "FIFO model: the ship's model from beside the build" "entity 1 mainship.lwo movetype=1" \
+  "$(grep '^entity 1 ' "$WORK/out" | cut -d' ' -f1-4)"
 
 "$RUN" --frames 1 --dump x >/dev/null 2>&1
 check "a bad frame number is refused" 2 $?
