@@ -54,7 +54,7 @@ run_from_root() {
   wait $pid
   check "$1 started from / ends with 0" 0 "$?"
   grep -oE 'openat\(AT_FDCWD, "[^"]*\.lwo"' "$W/trace" | sed 's/.*"\(.*\)"/\1/; s|.*/||' | sort -u >"$W/looked"
-  grep -E 'openat\(AT_FDCWD, "[^"]*\.lwo", O_RDONLY\) = [0-9]+$' "$W/trace" | sed 's/.*"\(.*\)".*/\1/' | sort -u >"$W/opened"
+  grep -E 'openat\(AT_FDCWD, "[^"]*\.lwo", O_RDONLY[|A-Z_]*\) = [0-9]+$' "$W/trace" | sed 's/.*"\(.*\)".*/\1/' | sort -u >"$W/opened"
 }
 # Each model looked for was opened from folder $1; the start-up world's
 # three are among them (the shots' models load with the first shot).
