@@ -431,10 +431,12 @@ TEST_F(SoundHooks, ShotsHitsAndRamsEachStartTheirSound) {
   entity_t *other = Add(1, 5, 12000, 500, 12200);
   HitPass(Add(3, 0, 12000, 500, 12205));
   PlaysAs(SOUND_SHIP_HIT);
-  entity_t *rammer = Add(1, 5, other->x + 5, other->y, other->z);
-  HitPass(rammer);
+  // The ship hit has been put back at a random place, maybe out of
+  // hearing: two more ships ram by the camera.
+  Add(1, 5, 12000, 500, 11900);
+  HitPass(Add(1, 5, 12005, 500, 11900));
   PlaysAs(SOUND_RAM);
-  (void)tank;
+  (void)tank, (void)other;
 }
 
 }  // namespace
