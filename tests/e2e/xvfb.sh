@@ -69,6 +69,16 @@ timeout 5 "$XCLOSE" Skyvex
 wait_end
 check "closing the console exit code" 0 "$rc"
 
+# Another client destroys a window (xdotool windowclose): the same end,
+# without an X error.
+for which in console display; do
+  start
+  timeout 5 xdotool windowclose "${!which}"
+  wait_end
+  check "the $which destroyed by another client: exit code" 0 "$rc"
+  check "the $which destroyed by another client: no X error" "" "$(grep -m1 'X Error' "$WORK/err")"
+done
+
 # 4. Alt+S saves the picture shown: paused, so that the display window
 # holds still, the file must equal a capture of the window; a second press
 # makes a second file.

@@ -11,6 +11,7 @@
 #include "backend.h"
 #include "regular_file.h"
 #include "sdl_internal.h"
+#include "sdl_x11.h"
 #include "window_place.h"
 
 namespace {
@@ -95,6 +96,7 @@ bool consoleCreate(const char *title) {
     std::fprintf(stderr, "skyvex: cannot create the console window: %s\n", SDL_GetError());
     return false;
   }
+  x11Watch(g_console);
   return true;
 }
 

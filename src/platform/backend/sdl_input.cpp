@@ -8,6 +8,7 @@
 #include "backend.h"
 #include "keycodes.h"
 #include "sdl_internal.h"
+#include "sdl_x11.h"
 
 namespace {
 
@@ -136,6 +137,11 @@ bool pollEvent(Event *e) {
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
       case SDL_QUIT:
+        *e = {EV_CLOSE, 0, 0, 0, 0};
+        return true;
+      case SDL_SYSWMEVENT:
+        // Another client destroyed one of our windows: as if it was closed.
+        if (!x11WindowDestroyed(ev.syswm.msg, g_console) && !x11WindowDestroyed(ev.syswm.msg, g_display)) break;
         *e = {EV_CLOSE, 0, 0, 0, 0};
         return true;
       case SDL_KEYDOWN:
