@@ -32,6 +32,7 @@ const int kPictureW = 640, kPictureH = 480;  // the display's usual picture
 namespace bk::sdl {
 
 SDL_Window *g_console = nullptr;
+PlaceRect g_consolePlace = {0, 0, 0, 0};
 
 void openConsoleFont() {
   if (TTF_Init() != 0) {
@@ -92,6 +93,7 @@ bool consoleCreate(const char *title) {
                                       kConsoleColumns * g_cell, kPictureW, kPictureH);
   g_console = SDL_CreateWindow(title, p.console.x, p.console.y, p.console.w, p.console.h,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  sdl::g_consolePlace = p.console;
   if (!g_console) {
     std::fprintf(stderr, "skyvex: cannot create the console window: %s\n", SDL_GetError());
     return false;

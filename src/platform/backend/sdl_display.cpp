@@ -39,36 +39,36 @@ const int kLargestUnknownDesktop = 8192;
 using bk::sdl::g_console;
 using bk::sdl::g_display;
 
-// Where the display window of a width x height picture opens: beside the
-// console as the console's own place was chosen, measured from where the
-// console actually is (a window manager may have moved it).
+// Where the display window of a width x height picture opens: the pair
+// placed anew for this picture, the console keeping its size (a resize
+// would wipe its lines) and moving where the pair needs it, the display
+// beside it. Places are those of the windows' frames: a window manager
+// puts a new window's frame where it was asked to, or elsewhere by its own
+// rule, and the display then goes as far from where it was meant to be as
+// the console's frame went. The picture is scaled into the window,
+// letterboxed, whatever size the user then gives it; at full screen a
+// native-size picture is shown 1:1.
 PlaceRect displayPlace(int width, int height) {
   if (!g_console) return {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height};
-  int x, y, w, h;
-  SDL_GetWindowPosition(g_console, &x, &y);
+  SDL_PumpEvents();  // the window manager's word on where the console is
+  int x, y, w, h, top = 0, left = 0;
+  SDL_GetWindowPosition(g_console, &x, &y);  // of the client area
   SDL_GetWindowSize(g_console, &w, &h);
+  if (SDL_GetWindowBordersSize(g_console, &top, &left, nullptr, nullptr) != 0) top = left = 0;
   const PlaceRect screen = bk::sdl::usableBounds(SDL_GetWindowDisplayIndex(g_console));
   const WindowPlaces p = placeWindows(screen, w, h, w, width, height);
+  PlaceRect &asked = bk::sdl::g_consolePlace;
+  int movedX = x - left - asked.x, movedY = y - top - asked.y;
+  if (p.console.x != asked.x || p.console.y != asked.y) {
+    // SDL moves a window by its client area.
+    SDL_SetWindowPosition(g_console, p.console.x + left, p.console.y + top);
+    asked = p.console;
+    movedX = movedY = 0;
+  }
   PlaceRect d = p.display;
-  d.x += x - p.console.x;
-  d.y += y - p.console.y;
-  d.x = std::max(screen.x, std::min(d.x, screen.x + screen.w - d.w));
-  d.y = std::max(screen.y, std::min(d.y, screen.y + screen.h - d.h));
+  d.x = std::max(screen.x, std::min(d.x + movedX, screen.x + screen.w - d.w));
+  d.y = std::max(screen.y, std::min(d.y + movedY, screen.y + screen.h - d.h));
   return d;
-}
-
-// The display window's first size for a picture of pw x ph: the picture's
-// own, shrunk (aspect kept) to fit the desktop when it is larger. The
-// picture is scaled to the window, letterboxed, whatever size the user
-// then gives it; at full screen a native-size picture is shown 1:1.
-void displayWindowSize(int pw, int ph, int *w, int *h) {
-  *w = pw;
-  *h = ph;
-  SDL_Rect desk;
-  if (SDL_GetDisplayUsableBounds(g_console ? SDL_GetWindowDisplayIndex(g_console) : 0, &desk) != 0) return;
-  const double k = std::fmin(1.0, std::fmin(0.9 * desk.w / pw, 0.9 * desk.h / ph));
-  *w = int(pw * k);
-  *h = int(ph * k);
 }
 
 // The largest display window: the desktop, every screen together. A window
@@ -165,8 +165,7 @@ bool displayNativeSize(int *width, int *height) {
 
 bool displayOpen(int width, int height, bool fullscreen) {
   const int pictureWidth = width, pictureHeight = height;
-  displayWindowSize(pictureWidth, pictureHeight, &width, &height);
-  const PlaceRect place = displayPlace(width, height);
+  const PlaceRect place = displayPlace(pictureWidth, pictureHeight);
   g_display = SDL_CreateWindow("Skyvex display", place.x, place.y, place.w, place.h, SDL_WINDOW_RESIZABLE);
   if (!g_display) {
     std::fprintf(stderr, "skyvex: cannot open the display window: %s\n", SDL_GetError());

@@ -18,6 +18,9 @@ PlaceRect usableBounds(int displayIndex);
 
 // sdl_console.cpp: the console window and its font.
 extern SDL_Window *g_console;
+// Where the console was last asked to be (a window manager puts its frame
+// there).
+extern PlaceRect g_consolePlace;
 void openConsoleFont();
 bool isConsole(Uint32 windowID);
 void flushConsole();
