@@ -15,6 +15,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
 RUN_PKGS  = cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libpng-dev fonts-dejavu-core
+# The console finds its font through fontconfig.
+RUN_PKGS += libfontconfig-dev
 TEST_PKGS = $(RUN_PKGS) libgtest-dev xvfb xdotool x11-utils xauth imagemagick time python3 clang libclang-rt-dev
 # The X test's cursor helper reads the pointer's image through XFixes.
 TEST_PKGS += libxfixes-dev

@@ -43,6 +43,23 @@ wait_end
 check "Caps Lock then Q exit code" 0 "$rc"
 press Caps_Lock  # the X server keeps the lock state; put it back
 
+# 1b. No font to be had (the one SKYVEX_FONT names cannot be opened, or
+# fontconfig knows none): the console still shows its lines, in its
+# built-in font, and says so on standard error.
+printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s</cachedir></fontconfig>\n' "$WORK/fontcache" >"$WORK/nofonts.conf"
+for case in "SKYVEX_FONT=$WORK/no-such-font.ttf" "FONTCONFIG_FILE=$WORK/nofonts.conf"; do
+  export "$case"
+  start
+  timeout 20 import -window "$console" "$WORK/console.png"
+  dark=$(convert "$WORK/console.png" -colorspace Gray -format '%[fx:minima]' info:)
+  awk "BEGIN { exit !($dark < 0.3) }" || fail "$case: the console shows its lines (darkest gray $dark)"
+  grep -q 'the console uses its built-in font' "$WORK/err" || fail "$case: standard error says why: $(cat "$WORK/err")"
+  press k
+  wait_end
+  check "$case: exit code" 0 "$rc"
+  unset "${case%%=*}"
+done
+
 # 2. Before Caps Lock: Alt+letter is a system key and does nothing; any
 # plain letter ends the program.
 start

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 #include "window_place.h"
 
@@ -16,12 +17,20 @@ namespace bk::sdl {
 uint32_t nowMs();
 PlaceRect usableBounds(int displayIndex);
 
-// sdl_console.cpp: the console window and its font.
+// sdl_console_font.cpp: the console's font. The file SKYVEX_FONT names,
+// else the build's, else fontconfig's monospace font, DejaVu Sans Mono
+// first; empty when there is none.
+std::string consoleFontFile();
+// Opens that font, or says why the console shows its built-in one.
+void openConsoleFont();
+// Black text on an opaque white background, the top of the line at y.
+void drawConsoleText(SDL_Surface *s, int x, int y, const std::string &line);
+
+// sdl_console.cpp: the console window.
 extern SDL_Window *g_console;
 // Where the console was last asked to be (a window manager puts its frame
 // there).
 extern PlaceRect g_consolePlace;
-void openConsoleFont();
 bool isConsole(Uint32 windowID);
 void flushConsole();
 void clearConsole();
