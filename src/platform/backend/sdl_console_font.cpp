@@ -1,6 +1,5 @@
-// The console's font: the file SKYVEX_FONT names, else the one the build
-// names (SKYVEX_CONSOLE_FONT), else the monospace font fontconfig finds
-// (DejaVu Sans Mono first), drawn with SDL_ttf; without
+// The console's font: the file SKYVEX_FONT names, else the monospace font
+// fontconfig finds (DejaVu Sans Mono first), drawn with SDL_ttf; without
 // any, the small bitmap font SDL carries, so that the console still shows
 // its lines ("Hit Caps to gain keyboard usage" first of all).
 #include <SDL.h>
@@ -70,7 +69,6 @@ namespace bk::sdl {
 std::string consoleFontFile() {
   const char *chosen = SDL_getenv("SKYVEX_FONT");
   if (chosen && *chosen) return chosen;
-  if (*SKYVEX_CONSOLE_FONT) return SKYVEX_CONSOLE_FONT;  // the build's choice
   // A configuration of our own each time: it reads FONTCONFIG_FILE as it
   // is now, and nothing of it stays.
   FcConfig *config = FcInitLoadConfigAndFonts();

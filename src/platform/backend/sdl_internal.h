@@ -18,8 +18,8 @@ uint32_t nowMs();
 PlaceRect usableBounds(int displayIndex);
 
 // sdl_console_font.cpp: the console's font. The file SKYVEX_FONT names,
-// else the build's, else fontconfig's monospace font, DejaVu Sans Mono
-// first; empty when there is none.
+// else fontconfig's monospace font, DejaVu Sans Mono first; empty when
+// there is none.
 std::string consoleFontFile();
 // Opens that font, or says why the console shows its built-in one.
 void openConsoleFont();

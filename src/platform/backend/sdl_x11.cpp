@@ -6,7 +6,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <vector>
 
 namespace {
 
@@ -80,33 +79,25 @@ bool x11DisplayOpens() {
 
 namespace {
 
-// Every X window that has been one of our SDL windows: SDL may replace a
-// window's X window (to give it an OpenGL renderer), and the old one's
-// end comes as an event after the new one exists.
-std::vector<Window> g_ours;
 XErrorHandler g_otherHandler = nullptr;
 
-bool ours(XID id) {
-  for (Window w : g_ours)
-    if (w == id) return true;
-  return false;
-}
-
-// The X window behind an SDL window now, noted as ours; 0 when it is none.
+// The X window behind an SDL window now (SDL may replace it, to give the
+// window an OpenGL renderer); 0 when it is none.
 Window currentXWindow(SDL_Window *window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-  const Window w = info.info.x11.window;
-  if (!ours(w)) g_ours.push_back(w);
-  return w;
+  return info.info.x11.window;
 }
 
-// Requests on a window that is gone fail with BadWindow or BadDrawable;
-// for our own windows that is no reason to end. Every other error goes to
-// the handler that was there before (SDL's, then Xlib's).
-int ignoreErrorsOfOurWindows(Display *d, XErrorEvent *e) {
-  if ((e->error_code == BadWindow || e->error_code == BadDrawable) && ours(e->resourceid)) return 0;
+// Requests on a window that is gone fail with BadWindow or BadDrawable:
+// no reason to end. They name our own window, or, as SDL goes on
+// handling the events that came before the window's end, another that
+// went with it (seen: a TranslateCoords on a window of the server's).
+// Every other error goes to the handler that was there before (SDL's,
+// then Xlib's, which end the program).
+int ignoreErrorsOfGoneWindows(Display *d, XErrorEvent *e) {
+  if (e->error_code == BadWindow || e->error_code == BadDrawable) return 0;
   return g_otherHandler ? g_otherHandler(d, e) : 0;
 }
 
@@ -114,8 +105,10 @@ int ignoreErrorsOfOurWindows(Display *d, XErrorEvent *e) {
 
 void x11Watch(SDL_Window *window) {
   if (!currentXWindow(window)) return;
-  if (!g_otherHandler) {
-    g_otherHandler = XSetErrorHandler(ignoreErrorsOfOurWindows);
+  static bool handling = false;
+  if (!handling) {
+    handling = true;
+    g_otherHandler = XSetErrorHandler(ignoreErrorsOfGoneWindows);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
 }

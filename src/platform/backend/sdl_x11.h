@@ -15,9 +15,9 @@ bool sdlWindowServerSize(SDL_Window *window, int *width, int *height);
 bool x11DisplayOpens();
 
 // Another client (xdotool windowclose, a task manager) may destroy one of
-// our windows under us. After x11Watch, X errors about our windows are
-// ignored instead of ending the program, and SDL passes the X events on
-// (SDL_SYSWMEVENT).
+// our windows under us. After x11Watch, X errors about windows that are
+// gone are ignored instead of ending the program, and SDL passes the X
+// events on (SDL_SYSWMEVENT).
 void x11Watch(SDL_Window *window);
 // Whether msg (an SDL_SYSWMEVENT's) tells that window was destroyed.
 bool x11WindowDestroyed(const SDL_SysWMmsg *msg, SDL_Window *window);
