@@ -111,6 +111,7 @@ TEST_F(Autopilot, HeadingTowardTheLeadPoint) {
       {9000, 10000, 1000, 0, 4096},
       {10000, 0, 0, 0, 0},           // level with it on z: 0 or a half turn
       {-10000, 0, 0, 0, 16384},
+      {0, 0, 0, 0, 0},               // on the lead point (n = m = 0): 0
   };
   dt = 0;
   for (const Row &r : rows) {
@@ -190,11 +191,15 @@ TEST_F(Autopilot, SpeedsAndFiringRange) {
       {1, 9000, 0, 1000, 0},
       {1, 9000, 10, 700, 0},
       {1, 9000, 20, 500, 0},
+      {1, 4000, 0, 1000, 0},  // near means strictly nearer than 4000
+      {1, 3999, 0, 200, 0},
       {1, 3000, 0, 200, 0},  // near, slow, but not yet firing
       {1, 2001, 20, 200, 0},
+      {1, 2000, 20, 200, 0},
       {1, 1999, 20, 200, 1},  // firing does not depend on where it points
       {2, 9000, 20, 150, 0},
       {2, 4001, 0, 150, 0},
+      {2, 4000, 0, 150, 0},
       {2, 3999, 0, 150, 2},
   };
   dt = 0;
@@ -241,36 +246,46 @@ TEST_F(Autopilot, ShipShotAndItsRateLimit) {
 }
 
 // A tank driving straight along heading t fires its pair side by side:
-// one 2 units to its left, one 2 to its right.
+// one 2 units to its left, one 2 to its right, whatever the heading (at
+// 45 degrees sine and cosine are equal and would hide swapped axes).
 TEST_F(Autopilot, TankTwinShotPlacementAndRateLimit) {
-  float t = 4096;  // 45 degrees: sin and cos both count
+  for (float t : {4096.0f, 1000.0f, 20000.0f}) {
+    SCOPED_TRACE(t);
+    // The lead point along the heading, 2000 away.
+    double a = t * 2 * M_PI / 32768;
+    Pair(2, float(2000 * std::sin(a)), 0, float(2000 * std::cos(a)));
+    self->yaw = t;
+    self->redx = float(150 * std::sin(a)), self->redz = float(150 * std::cos(a));
+    dt = 0;
+    Step(self);
+    ASSERT_EQ(Shots(), 2);
+    entity_t *lit = Tail->prev, *dark = Tail;
+    EXPECT_NEAR(lit->x - 12000, -2 * std::sin(a), 1e-3);
+    EXPECT_NEAR(lit->z - 12000, 2 * std::cos(a), 1e-3);
+    EXPECT_NEAR(dark->x - 12000, 2 * std::sin(a), 1e-3);
+    EXPECT_NEAR(dark->z - 12000, -2 * std::cos(a), 1e-3);
+    for (entity_t *s : {lit, dark}) {
+      EXPECT_EQ(s->Owner, self);
+      EXPECT_EQ(s->dz, 500);
+      EXPECT_NEAR(s->yaw, t, 0.01);  // aimed along the heading to the lead point
+      EXPECT_NEAR(s->pitch, 0, 1e-3);
+      EXPECT_EQ(s->rad, 3);
+      EXPECT_EQ(s->thinktime, GameTime + 4);
+      EXPECT_EQ(s->movetype, 3);
+    }
+    EXPECT_EQ(lit->light, 1);
+    EXPECT_EQ(lit->lightg, 255);
+    EXPECT_EQ(lit->lightb, 10);
+    EXPECT_EQ(dark->light, 0);
+    EXPECT_EQ(dark->nolight, 1);
+    EXPECT_EQ(self->MyShootTime, GameTime + 1.0);
+    while (Head) delete Head;
+  }
+  // The rate limit: another pair only once a second has passed.
   Pair(2, 2000, 0, 2000);
-  double a = t * 2 * M_PI / 32768;
-  self->yaw = t;
-  self->redx = float(150 * std::sin(a)), self->redz = float(150 * std::cos(a));
   dt = 0;
   Step(self);
   ASSERT_EQ(Shots(), 2);
-  entity_t *lit = Tail->prev, *dark = Tail;
-  EXPECT_NEAR(lit->x - 12000, -2 * std::sin(a), 1e-3);
-  EXPECT_NEAR(lit->z - 12000, 2 * std::cos(a), 1e-3);
-  EXPECT_NEAR(dark->x - 12000, 2 * std::sin(a), 1e-3);
-  EXPECT_NEAR(dark->z - 12000, -2 * std::cos(a), 1e-3);
-  for (entity_t *s : {lit, dark}) {
-    EXPECT_EQ(s->Owner, self);
-    EXPECT_EQ(s->dz, 500);
-    EXPECT_NEAR(s->yaw, 4096, 1e-3);  // aimed along the heading to the lead point
-    EXPECT_NEAR(s->pitch, 0, 1e-3);
-    EXPECT_EQ(s->rad, 3);
-    EXPECT_EQ(s->thinktime, GameTime + 4);
-    EXPECT_EQ(s->movetype, 3);
-  }
-  EXPECT_EQ(lit->light, 1);
-  EXPECT_EQ(lit->lightg, 255);
-  EXPECT_EQ(lit->lightb, 10);
-  EXPECT_EQ(dark->light, 0);
-  EXPECT_EQ(dark->nolight, 1);
-  EXPECT_EQ(self->MyShootTime, GameTime + 1.0);
   GameTime += 0.992;
   Step(self);
   EXPECT_EQ(Shots(), 2);

@@ -200,7 +200,7 @@ TEST_F(EntityRender, LightOfSourcesOverDrawnPatchesOnly) {
   // places all differ; its corner 0 is where the light is measured.
   Camx = 500, Camy = 40, Camz = 476;
   const float ex = 500, ey = 40, ez = 1500;
-  enum Source { kNone, kLaser, kStrong, kWhite };
+  enum Source { kNone, kLaser, kStrong, kWhite, kColoured };
   const struct {
     const char *what;
     int light, nolight;  // of the entity drawn
@@ -220,6 +220,8 @@ TEST_F(EntityRender, LightOfSourcesOverDrawnPatchesOnly) {
       {"just beyond the reach of 256", 0, 0, kLaser, 257, 40, 1, {200, 100, 50, 255}, 120, 60, 30},
       {"saturated at 2, capped at 255", 0, 0, kWhite, 0, 40, 1, {200, 100, 50, 255}, 255, 200, 100},
       {"saturated at 2", 0, 0, kWhite, 0, 40, 1, {100, 120, 50, 255}, 200, 240, 100},
+      // Red, green and blue of the light each to their own: + 0.4, 0.2, 0.1.
+      {"a light of three colours", 0, 0, kColoured, 128, 40, 1, {200, 100, 50, 255}, 200, 80, 35},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -232,6 +234,7 @@ TEST_F(EntityRender, LightOfSourcesOverDrawnPatchesOnly) {
     if (c.source == kLaser) src.lights(51, 0, 0, 64, 4);
     if (c.source == kStrong) src.lights(25.5f, 0, 0, 32, 8);
     if (c.source == kWhite) src.lights(255, 255, 255, 64, 4);
+    if (c.source == kColoured) src.lights(51, 25.5f, 12.75f, 64, 4);
     src.locid = c.locid;
     land[40].rendered = c.rendered;
     Append(m);

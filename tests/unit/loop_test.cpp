@@ -86,6 +86,21 @@ TEST_F(Loop, TakeOverAndReleaseOnTheWayOut) {
   EXPECT_EQ(Camera.prev, nullptr);  // B leaves prev alone
 }
 
+// B steps back toward the head one entity at a time, whatever it is, and
+// from the head to the tail.
+TEST_F(Loop, BackStepsTowardTheHeadThenWrapsToTheTail) {
+  make({1, 3, 2, 4});  // ship, shot, tank, piece
+  Camera.next = list[2];
+  press('B');
+  EXPECT_EQ(Camera.next, list[1]);
+  press('B');
+  EXPECT_EQ(Camera.next, list[0]);
+  press('B');
+  EXPECT_EQ(Camera.next, list[3]);
+  press('B');
+  EXPECT_EQ(Camera.next, list[2]);
+}
+
 TEST_F(Loop, AutomaticSwitchAfterSixtySecondsThenEveryTwoMinutes) {
   make({1, 2});
   Camera.next = list[0];

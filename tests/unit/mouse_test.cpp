@@ -9,6 +9,7 @@
 
 #include "backend/headless.h"
 #include "mymouse.h"
+#include "nothrow_refusal.h"
 #include "winstuff.h"
 
 namespace {
@@ -176,6 +177,23 @@ TEST_F(Mouse, TermLetsThePointerGoAndASecondSetUpWorks) {
   deliver({motion(0, 8)});
   read();
   EXPECT_EQ(GDy, 8);
+}
+
+// A set-up that fails part way after DITerm ended a good one: the device
+// made is never taken, as after any failed set-up.
+TEST_F(Mouse, ASetUpThatFailsAfterAGoodOneNeverTakesTheDevice) {
+  ASSERT_EQ(DIInit(mainhwnd), 1);
+  DITerm();
+  nothrow_refusal::count = 0;
+  nothrow_refusal::refuseAt = 1;  // the event object: the device is ready but for it
+  EXPECT_EQ(DIInit(mainhwnd), 0);
+  nothrow_refusal::refuseAt = 0;
+  EXPECT_EQ(lastLine(), "CreateEvent");
+  ASSERT_NE(g_pMouse, nullptr);
+  deliver({motion(5, 0)});
+  read();
+  EXPECT_EQ(GDx, 0);
+  EXPECT_FALSE(headless::mouseHeld());
 }
 
 // The pointer is held only while the game allows it (keys on, not paused);

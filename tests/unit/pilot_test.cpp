@@ -183,6 +183,50 @@ TEST_F(Pilot, JoystickAxes) {
   }
 }
 
+// Where the buttons' shots start and how they fly, from a turned craft:
+// button 1 one single shot from the craft itself; button 2 a pair 2 units
+// to each side on x and z; both at once only the single shot.
+TEST_F(Pilot, ButtonsFireFromTheCraft) {
+  struct Shot {
+    float x, z, dz;
+    int rad;  // 7 a single shot, 3 a twin shot
+  };
+  struct Case {
+    unsigned buttons;
+    std::vector<Shot> shots;
+  } cases[] = {
+      {1, {{100, 200, 600, 7}}},
+      {2, {{98, 198, 500, 3}, {102, 202, 500, 3}}},
+      {3, {{100, 200, 600, 7}}},
+  };
+  GameTime = 10;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.buttons);
+    Head = Tail = nullptr;
+    e.x = 100, e.y = 50, e.z = 200, e.yaw = 3000, e.pitch = 500;
+    e.MyShootTime = 0;
+    stick(32767, 32767, 65535, c.buttons);  // centred, throttle closed: no speed
+    hold({});
+    frames(1);
+    std::vector<entity_t *> made;
+    for (entity_t *s = Head; s; s = s->next) made.push_back(s);
+    ASSERT_EQ(made.size(), c.shots.size());
+    for (size_t i = 0; i < made.size(); i++) {
+      const entity_t &s = *made[i];
+      const Shot &want = c.shots[i];
+      EXPECT_EQ(s.x, want.x) << i;
+      EXPECT_EQ(s.y, 50) << i;
+      EXPECT_EQ(s.z, want.z) << i;
+      EXPECT_EQ(s.dz, want.dz) << i;
+      EXPECT_EQ(s.rad, want.rad) << i;
+      EXPECT_EQ(s.yaw, 3000) << i;
+      EXPECT_EQ(s.pitch, 500) << i;
+      EXPECT_EQ(s.Owner, &e) << i;
+    }
+    while (Head) delete Head;
+  }
+}
+
 TEST_F(Pilot, FailedReadSwitchesTheJoystickOffAndUsesTheRecordAsItStands) {
   stick(40767, 32767, 65535);
   frames(1);
@@ -227,6 +271,19 @@ TEST_F(Pilot, StickPluggedInAfterStartSteersFromItsOwnRanges) {
   }
 }
 
+// The capabilities are asked of the driver once, at the first good read,
+// and kept: a later frame uses the record as it stands.
+TEST_F(Pilot, CapabilitiesAreReadOnceAndKept) {
+  JoyActive = DIInitJoy(mainhwnd);  // no stick at start: nothing read yet
+  JoyStats.dwSize = sizeof(JOYINFOEX);
+  cfg.joy = {{0, true, 32767, 32767, 65535, 0}};
+  frames(1);
+  EXPECT_EQ(JoyCaps.wZmax, 65535u);
+  JoyCaps.wZmax += 1600;  // as if the driver had said so then
+  frames(1);
+  EXPECT_EQ(e.dz, 100);  // 1600 / 16 from the kept record
+}
+
 TEST(Joystick, CentresAreTheMiddleOfEachRange) {
   struct Case {
     uint32_t lo, hi;
@@ -252,6 +309,31 @@ TEST(Joystick, CentresAreTheMiddleOfEachRange) {
   JoyFixBias();
   JoyBias_t want = {1, 2, 3, 4, 5, 6};
   EXPECT_EQ(std::memcmp(&JoyBias, &want, sizeof want), 0);
+}
+
+// A hat reads in hundredths of a degree, and JOY_POVCENTERED when centred
+// or when the stick has none.
+TEST(Joystick, TheHatReadsItsDirectionOrCentred) {
+  headless::Config &cfg = headless::config();
+  cfg.joySupport = true;
+  const struct {
+    bool hasPov;
+    int pov;
+    uint32_t read;
+  } cases[] = {{true, -1, JOY_POVCENTERED}, {true, 0, 0}, {true, 9000, 9000},
+               {true, 27000, 27000}, {false, -1, JOY_POVCENTERED}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.pov);
+    cfg.joy = {{0, true, 1, 2, 3, 0, c.hasPov, c.pov}};
+    JOYCAPSA caps;
+    ASSERT_EQ(joyGetDevCapsA(0, &caps, sizeof caps), JOYERR_NOERROR);
+    EXPECT_EQ((caps.wCaps & JOYCAPS_HASPOV) != 0, c.hasPov);
+    JoyStats = JOYINFOEX{};
+    JoyStats.dwSize = sizeof(JOYINFOEX);
+    ASSERT_EQ(JoyRead(nullptr, 0), JOYERR_NOERROR);
+    EXPECT_EQ(JoyStats.dwPOV, c.read);
+  }
+  cfg.joy.clear();
 }
 
 TEST(Joystick, RecordsFromTheHeadlessStick) {

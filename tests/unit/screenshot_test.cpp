@@ -90,6 +90,21 @@ TEST(Screenshot, FolderFromTheEnvironment) {
       EXPECT_TRUE(isFolder(c.want)) << c.what;
     }
   }
+
+  // A relative XDG_CONFIG_HOME is no folder of the desktop's, even where
+  // it would name one from the working directory: ~/.config is read.
+  mkdir((r + "/cfg-rel").c_str(), 0755);
+  std::ofstream(r + "/cfg-rel/user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << r << "/relshots\"\n";
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(r);
+  {
+    Environment env;
+    env.set("XDG_PICTURES_DIR", "");
+    env.set("XDG_CONFIG_HOME", "cfg-rel");
+    env.set("HOME", r + "/home");
+    EXPECT_EQ(screenshotFolder(), r + "/home/Pictures/Skyvex");
+  }
+  std::filesystem::current_path(cwd);
 }
 
 TEST(Screenshot, NamedByTimeNeverReplacingAFile) {
@@ -124,6 +139,17 @@ TEST(Screenshot, UnwritableFolderSaysWhy) {
   EXPECT_FALSE(saveScreenshot(root.path + "/missing", 0, &pixel, 1, 1, &result));
   EXPECT_EQ(result, "No such file or directory");
   EXPECT_FALSE(isFolder(root.path + "/missing"));
+
+  // A picture that cannot be written leaves nothing behind, not even the
+  // name it claimed first (a folder stands where it is written to).
+  Environment env;
+  env.set("TZ", "UTC");
+  tzset();
+  const std::string claimed = root.path + "/skyvex-19700101-000000.png";
+  mkdir((claimed + ".part").c_str(), 0755);
+  EXPECT_FALSE(saveScreenshot(root.path, 0, &pixel, 1, 1, &result));
+  EXPECT_EQ(result, "cannot write " + claimed);
+  EXPECT_FALSE(std::filesystem::exists(claimed));
 }
 
 }  // namespace

@@ -197,7 +197,8 @@ bool joyDevice(int index, JoyDevice *d) {
   d->axis[2] = state->z;
   d->numButtons = 4;
   d->buttons = state->buttons & 0xF;
-  d->pov = -1;
+  d->hasPov = state->hasPov;
+  d->pov = state->hasPov ? state->pov : -1;
   return true;
 }
 

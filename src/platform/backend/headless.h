@@ -28,12 +28,14 @@ struct ScheduledEvent {
 };
 
 // Joystick 0 from `frame` on, until the next change: the headless stick has
-// axes X, Y and Z (0..65535) and four buttons.
+// axes X, Y and Z (0..65535), four buttons and, when asked for, a hat.
 struct JoyChange {
   int frame;
   bool present;
   int x, y, z;
   unsigned buttons;  // bit n: button n + 1
+  bool hasPov = false;  // a point-of-view hat, at pov: hundredths of a degree, -1 centred
+  int pov = -1;
 };
 
 struct Config {
