@@ -26,7 +26,7 @@ struct faces_t {
 struct SURFS {
   char *Name;      // zero-terminated
   unsigned char r, g, b, a;
-  short Flags, Lumi, Diff, Shine, Refl, Tran, Glos;  // as stored in the file, not drawn (Shine: the highlight level)
+  short Flags, Lumi, Diff, Spec, Refl, Tran, Glos;  // as stored in the file, not drawn (Spec: the highlight level)
   char *CTEX, *DTEX, *STEX, *RTEX, *TTEX, *BTEX, *TIMG;  // texture names: never filled
   int TSIZ[2], TCTR[2], TFAL[2], TVEL[2];  // texture parameters: never filled
   short TVAL;

@@ -239,12 +239,10 @@ void ReadSurfaceNames(entity_t *e, Cursor c) {
   }
 }
 
-// The tag of a surface's highlight level, spelled out by its letters.
-static const char kShineTag[] = {'S', 'P', 'E', 'C', 0};
-
-// A surface's parameters: the sub-chunks COLR, FLAG, LUMI, the highlight
-// level, DIFF, REFL, TRAN and GLOS are read by their fixed sizes, TIMG and
-// CTEX as a name, any other is skipped by its (unsigned 16-bit) length.
+// A surface's parameters: the sub-chunks COLR, FLAG, LUMI, SPEC (the
+// highlight level), DIFF, REFL, TRAN and GLOS are read by their fixed
+// sizes, TIMG and CTEX as a name, any other is skipped by its (unsigned
+// 16-bit) length.
 void ReadSurface(entity_t *e, Cursor c) {
   char name[1024];
   if (!ReadName(c, name)) return;
@@ -255,7 +253,7 @@ void ReadSurface(entity_t *e, Cursor c) {
   struct {
     const char *tag;
     short SURFS::*field;
-  } const shorts[] = {{"FLAG", &SURFS::Flags}, {"LUMI", &SURFS::Lumi}, {kShineTag, &SURFS::Shine},
+  } const shorts[] = {{"FLAG", &SURFS::Flags}, {"LUMI", &SURFS::Lumi}, {"SPEC", &SURFS::Spec},
                       {"DIFF", &SURFS::Diff},  {"REFL", &SURFS::Refl}, {"TRAN", &SURFS::Tran},
                       {"GLOS", &SURFS::Glos}};
   while (c.has(6)) {

@@ -76,9 +76,8 @@ TEST_F(Loader, SurfaceNamesAndParameters) {
   entity_t e;
   Lwob f;
   f.chunk("SRFS", Names({"Hull", "Fin", "Glass", "Nose", "Plain"}));
-  const char shine[] = {'S', 'P', 'E', 'C', 0};  // the highlight level's tag
   f.chunk("SURF", Surface("hull", {Colr(200, 100, 50, 0), Short("FLAG", 4), Short("DIFF", 184),
-                                   Short(shine, -3), Short("GLOS", 64), Short("REFL", 45),
+                                   Short("SPEC", -3), Short("GLOS", 64), Short("REFL", 45),
                                    Short("LUMI", 255)}));
   f.chunk("SURF", Surface("FIN", {Colr(200, 100, 50, 128)}));
   f.chunk("SURF", Surface("Glass", {Colr(10, 20, 30, 0), Short("TRAN", 256)}));
@@ -101,7 +100,7 @@ TEST_F(Loader, SurfaceNamesAndParameters) {
   }
   EXPECT_EQ(e.Surfs[0].Flags, 4);
   EXPECT_EQ(e.Surfs[0].Diff, 184);
-  EXPECT_EQ(e.Surfs[0].Shine, -3);
+  EXPECT_EQ(e.Surfs[0].Spec, -3);
   EXPECT_EQ(e.Surfs[0].Glos, 64);
   EXPECT_EQ(e.Surfs[0].Refl, 45);
   EXPECT_EQ(e.Surfs[0].Lumi, 255);
