@@ -491,68 +491,90 @@ TEST(Raster, ExponentialTableFog) {
   EXPECT_EQ(tri(60000, 128), 0x80203040u) << "fogged, then half over black";
 }
 
-// The vector loops give exactly the pixels and depths of the plain loop,
-// for the program's states and others, over many overlapping triangles.
-TEST(Raster, SpecialisedLoopsEqualThePlainLoop) {
-  RasterStates base = programStates();
-  std::vector<RasterStates> combos(5, base);
-  combos[1].fogMode = GR_FOG_DISABLE;
-  combos[2].blendRgbSrc = GR_BLEND_ONE;
-  combos[2].blendRgbDst = GR_BLEND_ZERO;
-  combos[3].depthFunction = GR_CMP_GREATER;
-  combos[3].depthMask = 0;
-  combos[4].depthMode = GR_DEPTHBUFFER_DISABLE;
+// The vector loops (and the small loop where there is one) give exactly
+// the pixels and depths of the plain loop for every combination of the
+// states they are specialised for: each depth compare with and without
+// depth writes, depth buffering off, fog off and by table, no blending and
+// alpha blending, over many overlapping triangles of every size.
+class RasterVectorLoops : public ::testing::TestWithParam<RasterLoops> {};
+
+TEST_P(RasterVectorLoops, EveryStateCombinationEqualsThePlainLoop) {
+  std::vector<RasterStates> combos;
+  for (int fn = GR_CMP_NEVER; fn <= GR_CMP_ALWAYS + 1; fn++)  // one past ALWAYS: depth buffering off
+    for (int write = 0; write < 2; write++)
+      for (int fog : {GR_FOG_DISABLE, GR_FOG_WITH_TABLE})
+        for (bool blend : {false, true}) {
+          RasterStates st = programStates();
+          if (fn > GR_CMP_ALWAYS)
+            st.depthMode = GR_DEPTHBUFFER_DISABLE;
+          else
+            st.depthFunction = fn;
+          st.depthMask = write;
+          st.fogMode = fog;
+          st.blendRgbSrc = blend ? GR_BLEND_SRC_ALPHA : GR_BLEND_ONE;
+          st.blendRgbDst = blend ? GR_BLEND_ONE_MINUS_SRC_ALPHA : GR_BLEND_ZERO;
+          combos.push_back(st);
+        }
   for (size_t k = 0; k < combos.size(); k++) {
-    for (RasterLoops loops : {RasterLoops::best, RasterLoops::sse2}) {
-      RasterPipeline fast, plain;
-      rasterCompile(fast, combos[k], loops);
-      rasterCompile(plain, combos[k], RasterLoops::plain);
-      ASSERT_STRNE(fast.spanName, "plain");
-      SCOPED_TRACE(fast.spanName);
-      RasterSurface a, b;
-      a.resize(101, 67);
-      b.resize(101, 67);
-      rasterClear(a, 0x123456, 9, k == 3 ? 0 : 0xFFFF);
-      rasterClear(b, 0x123456, 9, k == 3 ? 0 : 0xFFFF);
-      std::mt19937 rng(99 + unsigned(k));
-      auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-      for (int n = 0; n < 500; n++) {
-        GrVertex v[3];
-        // Every other one small: the small-triangle loop where there is one.
-        const double cx = uni(-5, 105), cy = uni(-5, 72), r = n % 2 ? 80 : 6;
-        for (auto &q : v)
-          q = vtx(snap16(cx + uni(-r, r)), snap16(cy + uni(-r, r)), float(1 / uni(1, 70000)), float(uni(0, 255)),
-                  float(uni(0, 255)), float(uni(0, 255)), float(uni(-20, 275)));
-        if (n % 5 == 2) {
-          // One alpha at every corner: opaque at 255 and above (the loops
-          // may leave out the blend), blended just below.
-          const float alphas[] = {254, 255, 300};
-          for (auto &q : v) q.a = alphas[n / 5 % 3];
-        }
-        if (n % 5 == 3) {
-          // Alpha from 300 on a level edge to 0 at the third corner: no
-          // step along the rows, only across them.
-          v[1].y = v[0].y;
-          v[0].a = v[1].a = 300;
-          v[2].a = 0;
-        }
-        if (n % 4 == 0) {
-          // Half of a thin band rising one row across the surface: the
-          // spans of neighbouring rows at opposite ends of the row.
-          double y = std::floor(uni(0, 60)), right = 101 + std::floor(uni(0, 8)), t = 0.0625 * std::floor(uni(1, 3));
-          double y0 = y + 0.5 - t, y1 = y + 1.5 - t;
-          v[0].x = -3, v[0].y = float(y0);
-          v[1].x = float(right), v[1].y = float(n % 8 ? y1 : y1 + 2 * t);
-          v[2].x = n % 8 ? float(right) : -3.0f, v[2].y = float(n % 8 ? y1 + 2 * t : y0 + 2 * t);
-        }
-        rasterTriangle(a, fast, v[0], v[1], v[2]);
-        rasterTriangle(b, plain, v[0], v[1], v[2]);
+    const RasterStates &st = combos[k];
+    SCOPED_TRACE(testing::Message() << "depth " << (st.depthMode ? st.depthFunction : -1) << ", write "
+                                    << st.depthMask << ", fog " << st.fogMode << ", blend " << st.blendRgbSrc);
+    RasterPipeline fast, plain;
+    rasterCompile(fast, st, GetParam());
+    rasterCompile(plain, st, RasterLoops::plain);
+    ASSERT_STRNE(fast.spanName, "plain");
+    RasterSurface a, b;
+    a.resize(101, 67);
+    b.resize(101, 67);
+    // The clear's depth in the middle of the triangles' (w = 256): every
+    // compare passes for some of them and fails for others.
+    rasterClear(a, 0x123456, 9, 0x8000);
+    rasterClear(b, 0x123456, 9, 0x8000);
+    std::mt19937 rng(99 + unsigned(k));
+    auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    for (int n = 0; n < 300; n++) {
+      GrVertex v[3];
+      // Every other one small: the small-triangle loop where there is one.
+      const double cx = uni(-5, 105), cy = uni(-5, 72), r = n % 2 ? 80 : 6;
+      // Depths near the clear's, and equal at times, for the equality compares.
+      const float oow = n % 3 == 0 ? 1 / 256.0f : float(1 / uni(1, 70000));
+      for (auto &q : v)
+        q = vtx(snap16(cx + uni(-r, r)), snap16(cy + uni(-r, r)), n % 3 == 0 ? oow : float(1 / uni(1, 70000)),
+                float(uni(0, 255)), float(uni(0, 255)), float(uni(0, 255)), float(uni(-20, 275)));
+      if (n % 5 == 2) {
+        // One alpha at every corner: opaque at 255 and above (the loops
+        // may leave out the blend), blended just below.
+        const float alphas[] = {254, 255, 300};
+        for (auto &q : v) q.a = alphas[n / 5 % 3];
       }
-      EXPECT_TRUE(a.color == b.color) << "colours, states " << k;
-      EXPECT_TRUE(a.depth == b.depth) << "depths, states " << k;
+      if (n % 5 == 3) {
+        // Alpha from 300 on a level edge to 0 at the third corner: no
+        // step along the rows, only across them.
+        v[1].y = v[0].y;
+        v[0].a = v[1].a = 300;
+        v[2].a = 0;
+      }
+      if (n % 4 == 0) {
+        // Half of a thin band rising one row across the surface: the
+        // spans of neighbouring rows at opposite ends of the row.
+        double y = std::floor(uni(0, 60)), right = 101 + std::floor(uni(0, 8)), t = 0.0625 * std::floor(uni(1, 3));
+        double y0 = y + 0.5 - t, y1 = y + 1.5 - t;
+        v[0].x = -3, v[0].y = float(y0);
+        v[1].x = float(right), v[1].y = float(n % 8 ? y1 : y1 + 2 * t);
+        v[2].x = n % 8 ? float(right) : -3.0f, v[2].y = float(n % 8 ? y1 + 2 * t : y0 + 2 * t);
+      }
+      rasterTriangle(a, fast, v[0], v[1], v[2]);
+      rasterTriangle(b, plain, v[0], v[1], v[2]);
     }
+    ASSERT_TRUE(a.color == b.color) << "colours";
+    ASSERT_TRUE(a.depth == b.depth) << "depths";
   }
 }
+
+const char *loopsName(const testing::TestParamInfo<RasterLoops> &info) {
+  return info.param == RasterLoops::best ? "best" : info.param == RasterLoops::sse2 ? "sse2" : "plain";
+}
+INSTANTIATE_TEST_SUITE_P(Raster, RasterVectorLoops, testing::Values(RasterLoops::best, RasterLoops::sse2), loopsName);
 
 // Triangles drawn several at a time (rasterTriangles, whose set-up takes
 // eight in vector lanes) give the pixels and depths of the same triangles
