@@ -164,11 +164,22 @@ FxU32 grSstScreenHeight(void) { return kScreenHeight; }
 // needed (a swap, grPicture, a clear, a state change).
 void grSstIdle(void) {}
 
+// With the tiles, the workers write the picture straight into the buffer
+// the display shows, where it has one; else it goes from the surface.
 void grBufferSwap(int swapInterval) {
   if (!g_open) return;
+  const bool vsync = swapInterval > 0 && settings().vsync;
+  if (grThreads() > 1) {
+    RasterShown shown;
+    shown.pixels = bk::displayBuffer(g_surface.width, g_surface.height, &shown.pitch);
+    if (shown.pixels) {
+      flush(shown);
+      bk::displayPresentBuffer(vsync);
+      return;
+    }
+  }
   flush();
-  bk::displayPresent(g_surface.color.data(), g_surface.width, g_surface.height,
-                     swapInterval > 0 && settings().vsync);
+  bk::displayPresent(g_surface.color.data(), g_surface.width, g_surface.height, vsync);
 }
 
 void grBufferClear(GrColor_t color, uint8_t alpha, uint16_t depth) {

@@ -54,6 +54,14 @@ bool displayOpen(int width, int height, bool fullscreen);
 bool displayNativeSize(int *width, int *height);
 // pixels: 0x00RRGGBB, top row first. vsync: wait for the vertical retrace.
 void displayPresent(const uint32_t *pixels, int width, int height, bool vsync);
+// The buffer the display shows, for the next width x height picture to be
+// drawn straight into (0x00RRGGBB, top row first, *pitch pixels from one
+// row to the next; every pixel written), then shown by
+// displayPresentBuffer. Null when the picture is to come through
+// displayPresent: no window shown, a screenshot waiting for the picture,
+// or no such buffer.
+uint32_t *displayBuffer(int width, int height, int *pitch);
+void displayPresentBuffer(bool vsync);
 void displayShow(bool shown);
 // Closes it; `last` is the picture drawn since the last present.
 void displayClose(const uint32_t *last, int width, int height);

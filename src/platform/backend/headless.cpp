@@ -159,6 +159,10 @@ void displayPresent(const uint32_t *pixels, int width, int height, bool vsync) {
   capture(g_presents - 1, pixels, width, height);
 }
 
+// The captures keep their own picture.
+uint32_t *displayBuffer(int, int, int *) { return nullptr; }
+void displayPresentBuffer(bool) {}
+
 void displayShow(bool shown) { g_displayShown = shown; }
 
 void displayClose(const uint32_t *last, int width, int height) {

@@ -17,6 +17,8 @@ namespace {
 
 SDL_Renderer *g_renderer = nullptr;
 SDL_Texture *g_texture = nullptr;
+int g_textureWidth = 0, g_textureHeight = 0;  // the picture's size
+bool g_locked = false;                         // the texture is locked for a picture to be drawn into
 bool g_hasVsync = false;
 bool g_displayShown = false;
 uint64_t g_nextFrame = 0;  // pacing when the renderer cannot wait for vsync
@@ -179,6 +181,8 @@ bool displayOpen(int width, int height, bool fullscreen) {
     SDL_RenderSetLogicalSize(g_renderer, pictureWidth, pictureHeight);  // letterboxed, aspect kept
     g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   pictureWidth, pictureHeight);
+    g_textureWidth = pictureWidth;
+    g_textureHeight = pictureHeight;
   }
   if (!g_renderer || !g_texture) {
     std::fprintf(stderr, "skyvex: cannot draw into the display window: %s\n", SDL_GetError());
@@ -196,26 +200,52 @@ bool displayOpen(int width, int height, bool fullscreen) {
   return true;
 }
 
+// The texture, which holds the picture, shown scaled to the window.
+static void showTexture() {
+  int ww, wh;
+  SDL_GetRendererOutputSize(g_renderer, &ww, &wh);
+  double scale = std::fmin(double(ww) / g_textureWidth, double(wh) / g_textureHeight);
+  // Crisp at whole-number scales, smooth in between.
+  SDL_SetTextureScaleMode(g_texture, scale == std::floor(scale) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+  SDL_RenderClear(g_renderer);
+  SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+  SDL_RenderPresent(g_renderer);
+}
+
 void displayPresent(const uint32_t *pixels, int width, int height, bool vsync) {
   if (!g_display || !g_renderer) return;
   if (g_screenshotPending) {
     g_screenshotPending = false;
     takeScreenshot(pixels, width, height);
   }
-  const bool drawn = g_displayShown && displayFitsDesktop();
+  const bool drawn = g_displayShown && width == g_textureWidth && height == g_textureHeight && displayFitsDesktop();
   if (drawn) {
     SDL_UpdateTexture(g_texture, nullptr, pixels, width * 4);
-    int ww, wh;
-    SDL_GetRendererOutputSize(g_renderer, &ww, &wh);
-    double scale = std::fmin(double(ww) / width, double(wh) / height);
-    // Crisp at whole-number scales, smooth in between.
-    SDL_SetTextureScaleMode(g_texture, scale == std::floor(scale) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(g_renderer);
-    SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
-    SDL_RenderPresent(g_renderer);
+    showTexture();
   }
   if (vsync && (!g_hasVsync || !drawn)) paceFrame();
+}
+
+// The streaming texture itself, locked: the picture is written into it,
+// and no copy of it goes in afterwards.
+uint32_t *displayBuffer(int width, int height, int *pitch) {
+  if (!g_display || !g_renderer || !g_displayShown || g_screenshotPending || g_locked) return nullptr;
+  if (width != g_textureWidth || height != g_textureHeight || !displayFitsDesktop()) return nullptr;
+  void *pixels = nullptr;
+  int bytes = 0;
+  if (SDL_LockTexture(g_texture, nullptr, &pixels, &bytes) != 0 || bytes % 4 != 0) return nullptr;
+  g_locked = true;
+  *pitch = bytes / 4;
+  return static_cast<uint32_t *>(pixels);
+}
+
+void displayPresentBuffer(bool vsync) {
+  if (!g_locked) return;
+  SDL_UnlockTexture(g_texture);
+  g_locked = false;
+  showTexture();
+  if (vsync && !g_hasVsync) paceFrame();
 }
 
 void displayShow(bool shown) {
@@ -226,6 +256,8 @@ void displayShow(bool shown) {
 }
 
 void displayClose(const uint32_t *, int, int) {
+  if (g_locked) SDL_UnlockTexture(g_texture);
+  g_locked = false;
   if (g_texture) SDL_DestroyTexture(g_texture);
   if (g_renderer) SDL_DestroyRenderer(g_renderer);
   if (g_display) SDL_DestroyWindow(g_display);
