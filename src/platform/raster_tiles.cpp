@@ -23,8 +23,9 @@ namespace {
 // be done while the caller goes on, by the first `helpers` of them, until
 // the caller finishes the tasks (taking those not yet taken itself). A
 // thread that has done its part spins a little before it sleeps: a
-// drawing hands out work several times in a row, and a wake-up through
-// the kernel costs more than a short spin.
+// drawing hands out work many times in a row, and a wake-up through the
+// kernel costs more than a short spin. Handing over a task takes no lock
+// and wakes a thread only when one sleeps.
 class Pool {
  public:
   ~Pool() {
@@ -42,59 +43,65 @@ class Pool {
       for (int i = 0; i < jobs; i++) job(i, 0);
       return;
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      start(helpers);
-      job_ = &job;
-      jobs_ = jobs;
-      next_.store(0, std::memory_order_relaxed);
-      running_.store(helpers, std::memory_order_relaxed);
-      // The run's number and its helper count in one word, so that a
-      // helper reads both of the same run; published after the rest.
-      generation_++;
-      state_.store(generation_ << 8 | uint64_t(helpers), std::memory_order_release);
-    }
-    wake_.notify_all();
+    start(helpers);
+    job_ = &job;
+    jobs_ = jobs;
+    next_.store(0, std::memory_order_relaxed);
+    running_.store(helpers, std::memory_order_relaxed);
+    // The run's number and its helper count in one word, so that a helper
+    // reads both of the same run; published after the rest.
+    generation_++;
+    state_.store(generation_ << 8 | uint64_t(helpers));
+    wakeSleepers();
     take(0);
     waitUntil([this] { return running_.load(std::memory_order_acquire) == 0; });
     job_ = nullptr;
   }
 
   void post(int helpers, void (*fn)(void *), void *ctx) {
-    if (helpers <= 0) return fn(ctx);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      start(helpers);
-      tasks_.push_back({fn, ctx});
-      taskHelpers_.store(helpers, std::memory_order_relaxed);
-      pending_.fetch_add(1, std::memory_order_relaxed);
-      queued_.store(int(tasks_.size() - taken_), std::memory_order_release);
-    }
-    wake_.notify_all();
+    const size_t at = posted_.load();
+    if (helpers <= 0 || at == kTasks) return fn(ctx);  // no helper, or no room: done here
+    start(helpers);
+    tasks_[at] = {fn, ctx};
+    taskHelpers_.store(helpers);
+    pending_.fetch_add(1);
+    posted_.store(at + 1);
+    wakeSleepers();
   }
 
   void finish() {
-    for (Task t; popTask(&t);) {
-      t.fn(t.ctx);
-      pending_.fetch_sub(1, std::memory_order_acq_rel);
-    }
+    for (Task t; claim(&t);) done(t);
     waitUntil([this] { return pending_.load(std::memory_order_acquire) == 0; });
+    // Nobody claims now (every task taken): the slots start afresh.
+    posted_.store(0);
+    claimed_.store(0);
   }
 
  private:
   static constexpr int kSpins = 4096;  // about 0.1 ms of pauses
+  static constexpr size_t kTasks = 4096;
   struct Task {
     void (*fn)(void *);
     void *ctx;
   };
 
-  // Starts the threads a run or task with that many helpers needs (the
-  // mutex held).
+  // Starts the threads a run or task with that many helpers needs.
   void start(int helpers) {
+    if (int(threads_.size()) >= helpers) return;
+    std::lock_guard<std::mutex> lock(mutex_);
     while (int(threads_.size()) < helpers) {
       const int id = int(threads_.size()) + 1;
       threads_.emplace_back([this, id] { serve(id); });
     }
+  }
+
+  // A sleeping thread counts itself in sleepers_ before it looks for work
+  // (the mutex held), and work is published before sleepers_ is read, so
+  // either the thread sees the work or it is woken.
+  void wakeSleepers() {
+    if (sleepers_.load() == 0) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    wake_.notify_all();
   }
 
   // Spins a while, then sleeps, until done() holds.
@@ -110,23 +117,26 @@ class Pool {
     for (int i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < jobs_;) (*job_)(i, worker);
   }
 
-  bool popTask(Task *t) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (taken_ == tasks_.size()) return false;
-    *t = tasks_[taken_++];
-    if (taken_ == tasks_.size()) tasks_.clear(), taken_ = 0;
-    queued_.store(int(tasks_.size() - taken_), std::memory_order_relaxed);
-    return true;
+  bool claim(Task *t) {
+    size_t at = claimed_.load();
+    while (at < posted_.load())
+      if (claimed_.compare_exchange_weak(at, at + 1)) {
+        *t = tasks_[at];
+        return true;
+      }
+    return false;
+  }
+  void done(const Task &t) {
+    t.fn(t.ctx);
+    if (pending_.fetch_sub(1) == 1) notifyFinished();
   }
 
   // The run helper `id` is to take part in, if it has not yet: its number.
   uint64_t due(int id, uint64_t seen) const {
-    const uint64_t s = state_.load(std::memory_order_acquire);
+    const uint64_t s = state_.load();
     return (s >> 8) != seen && id <= int(s & 255) ? s >> 8 : 0;
   }
-  bool taskFor(int id) const {
-    return queued_.load(std::memory_order_acquire) > 0 && id <= taskHelpers_.load(std::memory_order_relaxed);
-  }
+  bool taskFor(int id) const { return claimed_.load() < posted_.load() && id <= taskHelpers_.load(); }
 
   void serve(int id) {
     uint64_t seen = 0;
@@ -140,16 +150,17 @@ class Pool {
       }
       if (!run && !task) {
         std::unique_lock<std::mutex> lock(mutex_);
+        sleepers_.fetch_add(1);
         wake_.wait(lock, [&] { return quit_ || (run = due(id, seen)) != 0 || (task = taskFor(id)); });
+        sleepers_.fetch_sub(1);
         if (quit_) return;
       }
       if (run) {
         seen = run;
         take(id);
         if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) notifyFinished();
-      } else if (Task t; popTask(&t)) {
-        t.fn(t.ctx);
-        if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) notifyFinished();
+      } else if (Task t; claim(&t)) {
+        done(t);
       }
     }
   }
@@ -162,16 +173,17 @@ class Pool {
   std::mutex mutex_;
   std::condition_variable wake_, finished_;
   std::vector<std::thread> threads_;
+  std::atomic<int> sleepers_{0};
   // The run.
   const std::function<void(int, int)> *job_ = nullptr;
   int jobs_ = 0;
   std::atomic<int> next_{0}, running_{0};
   uint64_t generation_ = 0;  // the last run's number (from 1)
   std::atomic<uint64_t> state_{0};
-  // The tasks: those from taken_ on are still to be taken.
-  std::vector<Task> tasks_;
-  size_t taken_ = 0;
-  std::atomic<int> queued_{0}, pending_{0}, taskHelpers_{0};
+  // The tasks: slots claimed_ .. posted_ are still to be taken.
+  Task tasks_[kTasks];
+  std::atomic<size_t> posted_{0}, claimed_{0};
+  std::atomic<int> pending_{0}, taskHelpers_{0};
   bool quit_ = false;
 };
 
