@@ -94,3 +94,11 @@ inline void drawRasterScene(RasterSurface &s) {
   rasterClear(s, 0x202040, 0, 0xFFFF);
   rasterSceneTriangles([&](const GrVertex &a, const GrVertex &b, const GrVertex &c) { rasterTriangle(s, p, a, b, c); });
 }
+
+// The scene's picture in the board's look, as the display shows it.
+inline void rasterSceneBoardLook(RasterSurface &s) {
+  for (int y = 0; y < s.height; y++) {
+    uint32_t *row = s.color.data() + size_t(y) * size_t(s.width);
+    rasterBoardLook(row, row, size_t(s.width), 0, y);
+  }
+}

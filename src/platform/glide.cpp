@@ -14,7 +14,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 static RasterStates g_states;
 // The states compiled for drawing; rebuilt at the first triangle after a
@@ -33,6 +35,13 @@ static const int kScreenWidth = 640, kScreenHeight = 480;
 static int g_askedWidth = -1, g_askedHeight = -1;  // -1: from SKYVEX_RESOLUTION; 0: native
 static float g_scaleX = 1, g_scaleY = 1;
 static bool g_scaled = false;  // the picture is not the screen's size
+
+// The look on the display (GR_LOOK_BOARD or GR_LOOK_FULL; -1 until asked:
+// SKYVEX_LOOK), and, in the board's, the picture shown when it goes from
+// the surface.
+static int g_askedLook = -1;
+static bool g_boardLook = false;
+static std::vector<uint32_t> g_lookPicture;
 
 // Drawing threads (0 until first asked: SKYVEX_THREADS or the machine's).
 // With more than one, the picture's tiles, whose triangles wait until the
@@ -92,6 +101,27 @@ void grSetThreads(int n) {
   if (grThreads() == 1) g_tiles.resolve(g_surface);
 }
 
+void grSetLook(int look) { g_askedLook = look; }
+
+static bool boardLookAsked() {
+  if (g_askedLook >= 0) return g_askedLook == GR_LOOK_BOARD;
+  const char *env = std::getenv("SKYVEX_LOOK");
+  if (!env || !*env || std::strcmp(env, "full") == 0) return false;
+  if (std::strcmp(env, "board") == 0) return true;
+  std::fprintf(stderr, "skyvex: SKYVEX_LOOK=%s is not board or full; showing the picture in full colour\n", env);
+  return false;
+}
+
+// The picture for the display from the surface: itself, or a copy in the
+// board's look.
+static const uint32_t *shownPicture() {
+  if (!g_boardLook) return g_surface.color.data();
+  const size_t w = size_t(g_surface.width), h = size_t(g_surface.height);
+  g_lookPicture.resize(w * h);
+  for (size_t y = 0; y < h; y++) rasterBoardLook(&g_lookPicture[y * w], &g_surface.color[y * w], w, 0, int(y));
+  return g_lookPicture.data();
+}
+
 void grSetResolution(int width, int height) {
   g_askedWidth = width;
   g_askedHeight = height;
@@ -149,6 +179,7 @@ FxBool grSstWinOpen(FxU32, GrScreenResolution_t res, int, int, int, int, int) {
   if (!bk::displayOpen(w, h, settings().fullscreen)) return 0;
   g_surface.resize(w, h);
   g_tiles.reset(w, h);
+  g_boardLook = boardLookAsked();
   g_scaleX = float(w) / float(kScreenWidth);
   g_scaleY = float(h) / float(kScreenHeight);
   g_scaled = w != kScreenWidth || h != kScreenHeight;
@@ -172,6 +203,7 @@ void grBufferSwap(int swapInterval) {
   if (grThreads() > 1) {
     RasterShown shown;
     shown.pixels = bk::displayBuffer(g_surface.width, g_surface.height, &shown.pitch);
+    shown.boardLook = g_boardLook;
     if (shown.pixels) {
       flush(shown);
       bk::displayPresentBuffer(vsync);
@@ -179,7 +211,7 @@ void grBufferSwap(int swapInterval) {
     }
   }
   flush();
-  bk::displayPresent(g_surface.color.data(), g_surface.width, g_surface.height, vsync);
+  bk::displayPresent(shownPicture(), g_surface.width, g_surface.height, vsync);
 }
 
 void grBufferClear(GrColor_t color, uint8_t alpha, uint16_t depth) {
@@ -212,7 +244,7 @@ FxBool grSstControl(FxU32 code) {
 void grGlideShutdown(void) {
   if (!g_open) return;
   flush();
-  bk::displayClose(g_surface.color.data(), g_surface.width, g_surface.height);
+  bk::displayClose(shownPicture(), g_surface.width, g_surface.height);
   g_open = false;
 }
 

@@ -150,6 +150,15 @@ constexpr int kGrMaxThreads = 64;
 void grSetThreads(int threads);
 int grThreads(void);
 
+// How the picture looks on the display and in captures: in full colour,
+// as drawn, or as the board showed it, each pixel in its 16-bit 5-6-5
+// colour with a 4 x 4 ordered dither. grPicture gives the picture as
+// drawn either way. Without this call (or with -1), SKYVEX_LOOK decides
+// (board or full), else full colour; read at grSstWinOpen.
+#define GR_LOOK_FULL 0
+#define GR_LOOK_BOARD 1
+void grSetLook(int look);
+
 // The size of the picture the next grSstWinOpen draws (the program's
 // screen stays 640 x 480; the picture is scaled from it): 0 x 0 for the
 // display's own size with the screen's aspect kept. Without this call,

@@ -99,6 +99,37 @@ void rasterClear(RasterSurface &s, uint32_t color, uint8_t alpha, uint16_t depth
   rasterClearPart(s, color, alpha, depth, 0, 1);
 }
 
+// The 4 x 4 ordered dither: a pixel's threshold by its column and row.
+static const int kBayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+// For each threshold and channel value, the channel after the 5-bit
+// (red, blue) or 6-bit (green) dithered rounding, back in 8 bits: value
+// v with L = 2^bits - 1 levels becomes floor(v * L / 255 + (t + 1/2) / 16),
+// which keeps 0 and 255 and whose mean over the 16 thresholds is v.
+struct BoardLevels {
+  uint8_t five[16][256], six[16][256];
+  BoardLevels() {
+    for (int t = 0; t < 16; t++)
+      for (int v = 0; v < 256; v++) {
+        const int q5 = (v * 31 * 32 + (2 * t + 1) * 255) / (255 * 32);
+        const int q6 = (v * 63 * 32 + (2 * t + 1) * 255) / (255 * 32);
+        five[t][v] = uint8_t(q5 << 3 | q5 >> 2);
+        six[t][v] = uint8_t(q6 << 2 | q6 >> 4);
+      }
+  }
+};
+
+void rasterBoardLook(uint32_t *dst, const uint32_t *src, size_t n, int x, int y) {
+  static const BoardLevels levels;
+  const int *row = kBayer4[y & 3];
+  for (size_t i = 0; i < n; i++) {
+    const int t = row[(x + int(i)) & 3];
+    const uint32_t c = src[i];
+    dst[i] = (c & 0xFF000000u) | uint32_t(levels.five[t][c >> 16 & 255]) << 16 |
+             uint32_t(levels.six[t][c >> 8 & 255]) << 8 | levels.five[t][c & 255];
+  }
+}
+
 float rasterFogTableW(int i) { return std::pow(2.0f, 3.0f + float(i >> 2)) / float(8 - (i & 3)); }
 
 // The table position of oow is linear in the bits of the float: exponent

@@ -125,6 +125,13 @@ void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a
 // several at once where the processor allows.
 void rasterTriangles(RasterSurface &s, const RasterPipeline &p, const GrVertex *v, size_t n);
 
+// The board's look: n pixels of one row, from picture column x of row y
+// (rows counted from the top), each channel as the board's 16-bit 5-6-5
+// colour holds it, dithered by a 4 x 4 ordered pattern that the pixel's
+// place picks, and written back to 8 bits (its high bits repeated below).
+// The alpha byte is kept. dst may be src.
+void rasterBoardLook(uint32_t *dst, const uint32_t *src, size_t n, int x, int y);
+
 // The w of fog-table entry i: the table covers w from 1 up to about 52,000
 // in four steps per octave.
 float rasterFogTableW(int i);

@@ -396,11 +396,31 @@ void RasterTiles::fillColor(int tile, uint32_t *color, int pitch) const {
     rasterStreamFill32(color + size_t(r.top + i) * size_t(pitch) + size_t(r.x0), size_t(r.w), clearColor_);
 }
 
+// Into a shown buffer: a row as it is, or in the board's look.
+static void showRow(const RasterShown &shown, const TileRect &r, int i, const uint32_t *from) {
+  uint32_t *to = shown.pixels + size_t(r.top + i) * size_t(shown.pitch) + size_t(r.x0);
+  if (shown.boardLook)
+    rasterBoardLook(to, from, size_t(r.w), r.x0, r.top + i);
+  else
+    rasterStream32(to, from, size_t(r.w));
+}
+
+void RasterTiles::writeShown(int tile, const RasterSurface &block, const RasterShown &shown) const {
+  const TileRect r = tileRect(tile, cols_, width_, height_);
+  for (int i = 0; i < r.h; i++) showRow(shown, r, i, &block.color[blockRow(r, i)]);
+}
+
+void RasterTiles::fillShown(int tile, const RasterShown &shown) const {
+  const TileRect r = tileRect(tile, cols_, width_, height_);
+  if (!shown.boardLook) return fillColor(tile, shown.pixels, shown.pitch);
+  uint32_t row[kRasterTileWidth];
+  std::fill(row, row + r.w, clearColor_);
+  for (int i = 0; i < r.h; i++) showRow(shown, r, i, row);
+}
+
 void RasterTiles::copyColor(int tile, const RasterSurface &s, const RasterShown &shown) const {
   const TileRect r = tileRect(tile, cols_, width_, height_);
-  for (int i = 0; i < r.h; i++)
-    rasterStream32(shown.pixels + size_t(r.top + i) * size_t(shown.pitch) + size_t(r.x0),
-                   &s.color[size_t(r.top + i) * size_t(width_) + size_t(r.x0)], size_t(r.w));
+  for (int i = 0; i < r.h; i++) showRow(shown, r, i, &s.color[size_t(r.top + i) * size_t(width_) + size_t(r.x0)]);
 }
 
 // One tile of a drawing: its fresh triangles (those of `fresh`, the
@@ -417,7 +437,7 @@ void RasterTiles::drawTile(int tile, RasterSurface &block, const Batch *fresh, i
       if (shown.pixels) copyColor(tile, s, shown);
     } else if (t.batch < 0) {  // cleared, not drawn into since
       if (shown.pixels) {
-        fillColor(tile, shown.pixels, shown.pitch);
+        fillShown(tile, shown);
       } else {
         fillColor(tile, s.color.data(), width_);
         t.colorInSurface = true;
@@ -425,7 +445,7 @@ void RasterTiles::drawTile(int tile, RasterSurface &block, const Batch *fresh, i
     } else {  // its colour went to a shown buffer only
       startBlock(tile, block, s);
       writeOut(tile, block, s.color.data(), width_, nullptr);
-      if (shown.pixels) writeOut(tile, block, shown.pixels, shown.pitch, nullptr);
+      if (shown.pixels) writeShown(tile, block, shown);
       t.colorInSurface = true;
     }
     return;
@@ -436,10 +456,10 @@ void RasterTiles::drawTile(int tile, RasterSurface &block, const Batch *fresh, i
     // Drawn into before since the clear: more may come, so it keeps its
     // depth from now on.
     writeOut(tile, block, s.color.data(), width_, s.depth.data());
-    if (shown.pixels) writeOut(tile, block, shown.pixels, shown.pitch, nullptr);
+    if (shown.pixels) writeShown(tile, block, shown);
     t = Tile{true, true, -1};
   } else if (shown.pixels) {
-    writeOut(tile, block, shown.pixels, shown.pitch, nullptr);
+    writeShown(tile, block, shown);
     t = Tile{false, false, freshIndex};
   } else {
     writeOut(tile, block, s.color.data(), width_, nullptr);

@@ -33,10 +33,12 @@ constexpr int kRasterTileWidth = 128, kRasterTileHeight = 64;
 constexpr int kRasterShareTriangles = 512;
 
 // A buffer the display shows, of the picture's size: rows from the top,
-// `pitch` pixels from one row's start to the next's.
+// `pitch` pixels from one row's start to the next's; the picture goes in
+// in the board's look (rasterBoardLook) when boardLook.
 struct RasterShown {
   uint32_t *pixels = nullptr;
   int pitch = 0;
+  bool boardLook = false;
 };
 
 // The tiles of one picture, whose colour and depth live in a surface of
@@ -91,6 +93,8 @@ class RasterTiles {
   void drawBatch(int tile, RasterSurface &block, const Batch &b) const;
   void writeOut(int tile, const RasterSurface &block, uint32_t *color, int pitch, int32_t *depth) const;
   void fillColor(int tile, uint32_t *color, int pitch) const;
+  void writeShown(int tile, const RasterSurface &block, const RasterShown &shown) const;
+  void fillShown(int tile, const RasterShown &shown) const;
   void copyColor(int tile, const RasterSurface &s, const RasterShown &shown) const;
   void ensureBlocks();
   void dropLog();

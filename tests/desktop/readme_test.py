@@ -108,6 +108,26 @@ def play_pictures(command):
         capture(command.replace("201", str(frame)), frame, doc)
 
 
+def board_look(command):
+    """Frame 201 in the board's look beside the chase picture (frame 201 in
+    full colour): the same part of each, enlarged three times with the
+    pixels kept, side by side with a white gap, is docs/looks.png."""
+    folder = tempfile.mkdtemp(dir=scratch)
+    rc, _, _ = run(command, DIR=folder)
+    shot = os.path.join(folder, "frame-000201.png")
+    check(rc == 0 and os.path.exists(shot) and not same_picture(shot, "play-chase.png"),
+          f"[{command}] frame 201 differs from the full-colour one")
+    parts = []
+    for i, picture in enumerate([os.path.join(source, "docs", "play-chase.png"), shot]):
+        parts.append(os.path.join(folder, f"part{i}.png"))
+        subprocess.run(["convert", picture, "-crop", "200x150+220+200", "-filter", "point", "-resize", "300%",
+                        parts[-1]], check=True)
+    side = os.path.join(folder, "side.png")
+    subprocess.run(["convert", *parts, "-background", "white", "-splice", "8x0", "+append", "-chop", "8x0", side],
+                   check=True)
+    check(same_picture(side, "looks.png"), f"[{command}] beside the chase picture is docs/looks.png")
+
+
 def timing(out, err):
     check(re.search(r"^timing frames=5000 median_ms=", err, re.M) is not None, "--timing prints its line")
 
@@ -123,6 +143,7 @@ CHECKS = {
     "build/skyvex-run --frames 7500 --seed 7": plays,
     "build/skyvex-run --frames 201 --seed 7 --capture DIR --capture-every 201": play_pictures,
     "build/raster-scene OUT.png": raster_scene,
+    "SKYVEX_LOOK=board build/skyvex-run --frames 201 --seed 7 --capture DIR --capture-every 201": board_look,
     "build/skyvex-run --frames 200 --seed 7 --capture shots --capture-every 50": every_50,
     "build/skyvex-run --frames 5000 --seed 7 --threads 1 --timing": lambda c: plays(c, timing),
     "build/skyvex-model tools/models/tank.model system/tank.lwo": model_tool,

@@ -1,6 +1,7 @@
-// The rasteriser's test scene against its committed golden image. The
-// pipeline is deterministic, so the match is exact; after an intended
-// change, regenerate with: build/raster-scene tests/golden/raster-scene.png
+// The rasteriser's test scene against its committed golden images, in full
+// colour and in the board's look. The pipeline is deterministic, so the
+// match is exact; after an intended change, regenerate with
+// build/raster-scene [--look board] tests/golden/raster-scene[-board].png
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,12 +10,11 @@
 #include "../../tools/raster_scene.h"
 #include "png_write.h"
 
-TEST(RasterScene, MatchesTheGoldenImage) {
-  RasterSurface s;
-  drawRasterScene(s);
+// The picture against a golden image: the same size, every pixel's colour.
+void expectGolden(const RasterSurface &s, const char *name) {
   std::vector<uint32_t> golden;
   int w = 0, h = 0;
-  ASSERT_TRUE(readPng(std::string(SKYVEX_SOURCE_DIR) + "/tests/golden/raster-scene.png", golden, &w, &h));
+  ASSERT_TRUE(readPng(std::string(SKYVEX_SOURCE_DIR) + "/tests/golden/" + name, golden, &w, &h)) << name;
   ASSERT_EQ(w, s.width);
   ASSERT_EQ(h, s.height);
   int differ = 0, first = -1;
@@ -24,9 +24,22 @@ TEST(RasterScene, MatchesTheGoldenImage) {
       differ++;
     }
   if (differ) {
-    std::string out = ::testing::TempDir() + "raster-scene-actual.png";
+    std::string out = ::testing::TempDir() + "actual-" + name;
     writePng(out, s.color.data(), s.width, s.height);
-    ADD_FAILURE() << differ << " pixels differ, the first at (" << first % w << ", " << first / w
+    ADD_FAILURE() << name << ": " << differ << " pixels differ, the first at (" << first % w << ", " << first / w
                   << " from the top); the picture drawn is in " << out;
   }
+}
+
+TEST(RasterScene, MatchesTheGoldenImage) {
+  RasterSurface s;
+  drawRasterScene(s);
+  expectGolden(s, "raster-scene.png");
+}
+
+TEST(RasterScene, InTheBoardsLookMatchesItsGoldenImage) {
+  RasterSurface s;
+  drawRasterScene(s);
+  rasterSceneBoardLook(s);
+  expectGolden(s, "raster-scene-board.png");
 }

@@ -652,6 +652,41 @@ TEST(Raster, TrianglesSetUpTogetherEqualOneByOne) {
   }
 }
 
+// The board's look: each channel one of the 5-6-5 levels, written back
+// with its high bits repeated below (black and white kept), the alpha
+// kept; a flat colour over a 4 x 4 cell takes the level above on as many
+// pixels as its distance to the level below asks (within half a pixel:
+// sixteen different thresholds), and the pattern repeats every four
+// pixels either way.
+TEST(Raster, TheBoardsLookDithersToFiveSixFiveLevels) {
+  for (int v = 0; v < 256; v++) {
+    const uint32_t c = 0x7F000000u | uint32_t(v) << 16 | uint32_t(255 - v) << 8 | uint32_t(v);
+    const std::vector<uint32_t> flat(8, c);
+    uint32_t cell[8][8];
+    for (int y = 0; y < 8; y++) rasterBoardLook(cell[y], flat.data(), 8, 4, y + 1);
+    const struct {
+      int shift, bits, value;
+    } channels[] = {{16, 5, v}, {8, 6, 255 - v}, {0, 5, v}};
+    for (const auto &ch : channels) {
+      SCOPED_TRACE(testing::Message() << "value " << ch.value << ", channel at bit " << ch.shift);
+      const int levels = (1 << ch.bits) - 1;
+      const int below = ch.value * levels / 255;
+      int ups = 0;
+      for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++) {
+          const int got = channel(cell[y][x], ch.shift), q = got >> (8 - ch.bits);
+          ASSERT_EQ(got, q << (8 - ch.bits) | q >> (2 * ch.bits - 8)) << "a level written back, at " << x << ", " << y;
+          ASSERT_TRUE(q == below || q == below + 1) << "the levels either side, at " << x << ", " << y;
+          ASSERT_EQ(cell[y][x], cell[(y + 4) % 8][(x + 4) % 8]) << "every four pixels";
+          ASSERT_EQ(cell[y][x] >> 24, 0x7Fu) << "alpha kept";
+          if (x < 4 && y < 4) ups += q - below;
+        }
+      const double frac = double(ch.value * levels % 255) / 255.0;
+      EXPECT_NEAR(ups, 16 * frac, 0.5) << "pixels at the level above in a 4 x 4 cell";
+    }
+  }
+}
+
 TEST(Raster, PartlyOffScreenDrawsTheOnScreenPartOfTheWhole) {
   // The same triangle on the small surface and, shifted by whole pixels,
   // wholly inside a large one.

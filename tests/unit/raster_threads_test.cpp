@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "../../tools/raster_scene.h"
 #include "3dmain.h"
+#include "backend/headless.h"
+#include "png_write.h"
 #include "raster_tiles.h"
 #include "resolution.h"
 #include "settings.h"
@@ -187,16 +190,16 @@ TEST(RasterThreads, EveryDrawingBetweenClearsGivesTheOneSurfacesPixels) {
   struct Step {
     std::vector<GrVertex> tris;
     std::shared_ptr<const RasterPipeline> p;
-    bool shown, clearFirst;
+    bool shown, clearFirst, boardLook;
   };
   std::vector<Step> steps = {
-      {batch(0, 600, 900), pb, false, true},    // the left part, into the surface
-      {batch(300, 1001, 900), pb, true, false},  // reaches some of those tiles again, into a shown buffer
-      {{}, pb, true, false},                     // nothing new: the shown buffer still gets every tile
-      {batch(0, 400, 300), po, false, false},    // other states, into the surface
-      {batch(500, 1001, 500), pb, true, true},   // after a clear, into a shown buffer only
-      {{}, pb, false, false},                    // then the surface asked for: drawn again from the clear
-      {batch(0, 1001, 400), po, true, false},
+      {batch(0, 600, 900), pb, false, true, false},    // the left part, into the surface
+      {batch(300, 1001, 900), pb, true, false, false},  // reaches some of those tiles again, into a shown buffer
+      {{}, pb, true, false, true},                      // nothing new: the shown buffer still gets every tile
+      {batch(0, 400, 300), po, false, false, false},    // other states, into the surface
+      {batch(500, 1001, 500), pb, true, true, true},    // after a clear, into a shown buffer only
+      {{}, pb, false, false, false},                    // then the surface asked for: drawn again from the clear
+      {batch(0, 1001, 400), po, true, false, false},
   };
   for (int threads : {1, 3, 7}) {
     RasterSurface want, got;
@@ -222,12 +225,16 @@ TEST(RasterThreads, EveryDrawingBetweenClearsGivesTheOneSurfacesPixels) {
         RasterShown out;
         out.pixels = shown.data();
         out.pitch = W + 5;  // rows further apart than the picture's
+        out.boardLook = st.boardLook;
         tiles.draw(got, out);
         bool same = true;
-        for (int y = 0; y < H && same; y++)
-          same = std::equal(want.color.begin() + size_t(y) * W, want.color.begin() + size_t(y + 1) * W,
-                            shown.begin() + size_t(y) * size_t(W + 5));
-        EXPECT_TRUE(same) << "the shown buffer";
+        std::vector<uint32_t> row(W);
+        for (int y = 0; y < H && same; y++) {
+          const uint32_t *w = &want.color[size_t(y) * W];
+          if (st.boardLook) rasterBoardLook(row.data(), w, size_t(W), 0, y), w = row.data();
+          same = std::equal(w, w + W, shown.begin() + size_t(y) * size_t(W + 5));
+        }
+        EXPECT_TRUE(same) << "the shown buffer" << (st.boardLook ? ", in the board's look" : "");
       } else {
         tiles.draw(got);
         EXPECT_TRUE(std::equal(want.color.begin(), want.color.begin() + n, got.color.begin())) << "the surface";
@@ -238,6 +245,58 @@ TEST(RasterThreads, EveryDrawingBetweenClearsGivesTheOneSurfacesPixels) {
     EXPECT_TRUE(std::equal(want.color.begin(), want.color.begin() + n, got.color.begin())) << threads << " threads";
     EXPECT_TRUE(std::equal(want.depth.begin(), want.depth.begin() + n, got.depth.begin())) << threads << " threads";
   }
+}
+
+// The board's look on the display and in captures, at an odd size: the
+// look of the picture as drawn, on one thread as on seven, where grPicture
+// still gives the picture as drawn.
+TEST(RasterThreads, TheBoardsLookIsTheLookOfThePictureOnEveryThreadCount) {
+  const int W = 1001, H = 751;
+  const std::string dir = testing::TempDir() + "board-look";
+  headless::config().captureDir = dir;
+  auto captured = [&](int threads, int look) {
+    if (!mainhwnd) mainhwnd = StartWindow(nullptr, 1);
+    screenRes = GR_RESOLUTION_640x480;
+    grSetResolution(W, H);
+    grSetThreads(threads);
+    grSetLook(look);
+    InitGlide();
+    EXPECT_EQ(VoodooRunning, 1);
+    grBufferClear(0x202040, 0, 0xFFFF);
+    rasterSceneTriangles([](const GrVertex &a, const GrVertex &b, const GrVertex &c) { grDrawTriangle(&a, &b, &c); });
+    const uint32_t *pic = grPicture(nullptr, nullptr);
+    std::vector<uint32_t> drawn(pic, pic + size_t(W) * H);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    grBufferSwap(1);
+    grBufferSwap(1);  // the captures skip the very first present
+    std::string last;  // the latest capture
+    for (const auto &f : std::filesystem::directory_iterator(dir)) last = std::max(last, f.path().string());
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    EXPECT_TRUE(readPng(last, shown, &w, &h));
+    grGlideShutdown();
+    VoodooRunning = 0;
+    grSetThreads(0);
+    grSetLook(-1);
+    grSetResolution(-1, -1);
+    return std::make_pair(drawn, shown);
+  };
+  const auto full = captured(1, GR_LOOK_FULL), board = captured(1, GR_LOOK_BOARD), board7 = captured(7, GR_LOOK_BOARD);
+  headless::config().captureDir.clear();
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(full.second.size(), size_t(W) * H);
+  std::vector<uint32_t> want(size_t(W) * H);
+  for (int y = 0; y < H; y++) rasterBoardLook(&want[size_t(y) * W], &full.first[size_t(y) * W], size_t(W), 0, y);
+  auto rgb = [](std::vector<uint32_t> v) {
+    for (uint32_t &c : v) c &= 0x00FFFFFFu;  // a PNG without alpha
+    return v;
+  };
+  EXPECT_TRUE(rgb(full.second) == rgb(full.first)) << "full colour: the picture as drawn";
+  EXPECT_TRUE(board.first == full.first) << "grPicture: the picture as drawn";
+  EXPECT_TRUE(rgb(board.second) == rgb(want)) << "one thread";
+  EXPECT_TRUE(rgb(board7.second) == rgb(want)) << "seven threads";
+  EXPECT_FALSE(rgb(want) == rgb(full.first));
 }
 
 // Slivers whose tip lies just inside, on, or just beyond each border of
