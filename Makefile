@@ -26,6 +26,8 @@ RUN_PKGS += libwayland-dev libdecor-0-plugin-1-cairo
 TEST_PKGS += mandoc groff man-db desktop-file-utils weston strace procps
 # A small window manager for the window placement and fullscreen test.
 TEST_PKGS += openbox
+# xset shows the keyboard's lock state; appstreamcli checks the metainfo file.
+TEST_PKGS += x11-xserver-utils appstream
 BENCH_PKGS = $(RUN_PKGS) libbenchmark-dev libosmesa6-dev libgl-dev
 
 .PHONY: run test bench fuzz build build-fuzz install uninstall icons deps-run deps-test deps-bench clean

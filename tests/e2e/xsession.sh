@@ -1,7 +1,7 @@
 # A virtual X server of our own for the tests that run the real program,
 # and the helpers that drive it. Source lib.sh first and set XVFB_SCREEN
 # (WIDTHxHEIGHT). A window manager or other helper the test starts goes in $wm.
-for tool in Xvfb xdotool xwininfo import convert; do
+for tool in Xvfb xdotool xwininfo xset import convert; do
   command -v $tool >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 

@@ -41,7 +41,19 @@ press Caps_Lock
 press q
 wait_end
 check "Caps Lock then Q exit code" 0 "$rc"
-press Caps_Lock  # the X server keeps the lock state; put it back
+# The program puts the desktop's Caps Lock back as it was at start: off
+# after Caps Lock and Q; on again when it was on before (the program's
+# Caps Lock turned it off).
+caps() { timeout 5 xset q | sed -n 's/.*Caps Lock: *\([a-z]*\).*/\1/p'; }
+check "Caps Lock after Caps Lock and Q" off "$(caps)"
+timeout 5 xdotool key Caps_Lock
+start
+press Caps_Lock
+press q
+wait_end
+check "Caps Lock on at start: exit code" 0 "$rc"
+check "Caps Lock on at start: on again at the end" on "$(caps)"
+timeout 5 xdotool key Caps_Lock
 
 # 1b. No font to be had (the one SKYVEX_FONT names cannot be opened, or
 # fontconfig knows none): the console still shows its lines, in its
@@ -110,7 +122,6 @@ for n in 1 2; do
 done
 press q
 wait_end
-press Caps_Lock
 check "Alt+S twice, then Q: exit code" 0 "$rc"
 shots=$(sed -n 's/^skyvex: screenshot saved to //p' "$WORK/err")
 check "two screenshot lines on standard error" 2 "$(echo "$shots" | grep -c .)"
@@ -191,7 +202,6 @@ capture_settled back
 press q
 wait_end
 check "quit after the mouse checks exit code" 0 "$rc"
-press Caps_Lock
 
 # 6. The pointer is held only while the display has the focus, the keys
 # are on and the game runs: free before Caps Lock, held after it, free
@@ -230,7 +240,6 @@ check "over the console the pointer is where it was put, and shows" "$console sh
 press q
 wait_end
 check "quit after the pointer checks exit code" 0 "$rc"
-press Caps_Lock
 
 # 7. A FIFO as the console font and as the player's ship model is passed
 # over at once: the program starts without them and says so.
@@ -246,7 +255,6 @@ grep -q "cannot open the console font $WORK/fifos/font.ttf: not a regular file" 
 press Caps_Lock
 press q
 wait_end
-press Caps_Lock
 check "FIFO font and model: Caps Lock then Q exit code" 0 "$rc"
 
 finish

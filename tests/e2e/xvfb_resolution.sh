@@ -17,7 +17,6 @@ shot() {
   for i in $(seq 50); do grep -q 'screenshot saved to' "$WORK/err" && break; sleep 0.1; done
   press q
   wait_end
-  press Caps_Lock
   [ "$rc" = 0 ] || fail "SKYVEX_RESOLUTION=$1: exit code $rc"
   convert "$(sed -n 's/^skyvex: screenshot saved to //p' "$WORK/err" | head -1)" -format '%wx%h' info: 2>&1
 }

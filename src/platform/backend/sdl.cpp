@@ -104,6 +104,10 @@ bool init() {
                  SDL_GetError());
     return false;
   }
+  // X11: Caps Lock goes back as it was when the program ends. A Wayland
+  // compositor keeps its keyboard's lock to itself: it stays as the user
+  // leaves it.
+  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) x11KeepCapsLock();
   // Without its font the console shows no text, but the program runs.
   sdl::openConsoleFont();
   return true;

@@ -4,7 +4,10 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+
+#include <cstdlib>
 
 
 namespace {
@@ -118,4 +121,35 @@ bool x11WindowDestroyed(const SDL_SysWMmsg *msg, SDL_Window *window) {
   const XEvent &e = msg->msg.x11.event;
   const Window now = currentXWindow(window);
   return e.type == DestroyNotify && now && e.xdestroywindow.window == now;
+}
+
+namespace {
+
+// A connection of our own, open from start to exit: at exit SDL's may be
+// gone already.
+Display *g_capsDisplay = nullptr;
+bool g_capsWasOn = false;
+
+bool capsLockOn(Display *d) {
+  XkbStateRec state;
+  return XkbGetState(d, XkbUseCoreKbd, &state) == Success && (state.locked_mods & LockMask);
+}
+
+void putCapsLockBack() {
+  if (!g_capsDisplay) return;
+  if (capsLockOn(g_capsDisplay) != g_capsWasOn)
+    XkbLockModifiers(g_capsDisplay, XkbUseCoreKbd, LockMask, g_capsWasOn ? LockMask : 0);
+  XCloseDisplay(g_capsDisplay);  // sends what is pending
+  g_capsDisplay = nullptr;
+}
+
+}  // namespace
+
+void x11KeepCapsLock() {
+  if (g_capsDisplay) return;
+  int event, error, major = XkbMajorVersion, minor = XkbMinorVersion, reason;
+  g_capsDisplay = XkbOpenDisplay(nullptr, &event, &error, &major, &minor, &reason);
+  if (!g_capsDisplay) return;  // no X server, or one without the keyboard extension
+  g_capsWasOn = capsLockOn(g_capsDisplay);
+  std::atexit(putCapsLockBack);
 }

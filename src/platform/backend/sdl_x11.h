@@ -21,3 +21,8 @@ bool x11DisplayOpens();
 void x11Watch(SDL_Window *window);
 // Whether msg (an SDL_SYSWMEVENT's) tells that window was destroyed.
 bool x11WindowDestroyed(const SDL_SysWMmsg *msg, SDL_Window *window);
+
+// Caps Lock as it is now is put back when the program ends: the game asks
+// for it to be pressed, and the lock belongs to the X server, shared by
+// every program of the desktop.
+void x11KeepCapsLock();
