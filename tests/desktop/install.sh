@@ -8,7 +8,7 @@ fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 check() {  # check DESCRIPTION EXPECTED ACTUAL
   if [ "$2" = "$3" ]; then echo "ok: $1"; else fail "$1: expected [$2], got [$3]"; fi
 }
-for tool in Xvfb xdotool strace; do
+for tool in Xvfb xdotool xprop strace; do
   command -v $tool >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 W=$(mktemp -d)
@@ -49,6 +49,8 @@ run_from_root() {
     sleep 0.1
   done
   sleep 1
+  icon=$(timeout 5 xprop -id "$(timeout 5 xdotool search --name '^Skyvex display$' | head -1)" _NET_WM_ICON | head -1)
+  check "$1 shows the installed icon" "_NET_WM_ICON(CARDINAL) = 	Icon (64 x 64):" "$icon"
   pkill -TERM -P $pid  # the program, strace's child
   for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   wait $pid
@@ -71,6 +73,7 @@ usr/share/icons/hicolor/128x128/apps/skyvex.png
 usr/share/icons/hicolor/256x256/apps/skyvex.png
 usr/share/icons/hicolor/64x64/apps/skyvex.png
 usr/share/man/man6/skyvex.6
+usr/share/metainfo/org.skyvex.Skyvex.metainfo.xml
 $(for m in enemy1 laser1 laser2 mainship tank; do echo "usr/share/skyvex/system/$m.lwo"; done)"
 check "the files installed" "$expected" "$(files "$W/stage")"
 [ -x "$W/stage/usr/bin/skyvex" ] || fail "bin/skyvex is executable"

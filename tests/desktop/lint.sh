@@ -1,7 +1,9 @@
-# The manual page and the launcher pass their linters; the manual page
-# documents every environment variable the program reads.
-# $1 the generated skyvex.6, $2 skyvex.desktop, $3 the source tree.
-MAN=$1 DESKTOP=$2 SRC=$3
+# The manual page, the launcher and the AppStream metainfo pass their
+# linters; the manual page documents every environment variable the
+# program reads. $1 the generated skyvex.6, $2 skyvex.desktop, $3 the
+# source tree, $4 and $5 the generated metainfo without and with a web
+# address (screenshots).
+MAN=$1 DESKTOP=$2 SRC=$3 METAINFO=$4 METAINFO_WEB=$5
 export LC_ALL=C.UTF-8  # a locale every Debian system has: man says nothing about it
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
@@ -13,6 +15,12 @@ out=$(MANWIDTH=80 man --warnings -l "$MAN" 2>&1 >/dev/null)
 [ -z "$out" ] || fail "man -l: $out"
 out=$(desktop-file-validate "$DESKTOP" 2>&1) || fail "desktop-file-validate: $out"
 [ -z "$out" ] || fail "desktop-file-validate: $out"
+for file in "$METAINFO" "$METAINFO_WEB"; do
+  out=$(appstreamcli validate --no-net "$file" 2>&1) || fail "appstreamcli validate $(basename "$file"): $out"
+  grep -q "<launchable type=\"desktop-id\">$(basename "$DESKTOP")</launchable>" "$file" ||
+    fail "$(basename "$file") launches $(basename "$DESKTOP")"
+done
+grep -q '<image>https://.*/docs/play-chase.png</image>' "$METAINFO_WEB" || fail "the screenshots are those of docs/"
 
 # The ENVIRONMENT section, as rendered, names each variable read in src/.
 env=$(MANWIDTH=200 man -l "$MAN" 2>/dev/null | sed -n '/^ENVIRONMENT/,/^[A-Z]/p')

@@ -37,6 +37,10 @@ check "console has a white background" 1 "$white"
 awk "BEGIN { exit !($dark < 0.3) }" || fail "console shows dark text (darkest gray $dark)"
 timeout 20 import -window "$display" "$WORK/display.png"
 check "display window is 640 x 480" "640x480" "$(convert "$WORK/display.png" -format '%wx%h' info:)"
+for which in console display; do
+  check "the $which carries the program's icon" "_NET_WM_ICON(CARDINAL) = 	Icon (64 x 64):" \
+    "$(timeout 5 xprop -id "${!which}" _NET_WM_ICON | head -1)"
+done
 press Caps_Lock
 press q
 wait_end

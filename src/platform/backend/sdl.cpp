@@ -4,12 +4,17 @@
 // sdl_input.cpp and sdl_joystick.cpp.
 #include <SDL.h>
 
+#include <png.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "backend.h"
+#include "data_folders.h"
 #include "keycodes.h"
+#include "regular_file.h"
 #include "sdl_internal.h"
 #include "sdl_x11.h"
 #include "wayland_seat.h"
@@ -17,6 +22,8 @@
 namespace {
 
 const auto g_start = std::chrono::steady_clock::now();
+// An icon file larger than this on a side is no icon of ours.
+const unsigned kLargestIcon = 1024;
 
 // SDL before 2.30 crashes in SDL_Init under a Wayland compositor that
 // offers no seat (no keyboard, no pointer).
@@ -59,6 +66,38 @@ std::string reachableDrivers(std::string *why) {
   return drivers;
 }
 
+// The program's icon, 64 x 64: as installed beside the program's own
+// folder (bin/../share/...: a staged or moved installation), where this
+// build installs it, or in the source tree for a program run from its
+// build folder. Null when none can be read.
+SDL_Surface *loadIcon() {
+  const std::string self = programFolder();
+  const std::string files[] = {self + "../share/icons/hicolor/64x64/apps/skyvex.png", SKYVEX_ICON_FILE,
+                               self + "../data/icons/skyvex-64.png"};
+  for (const std::string &name : files) {
+    long long size = 0;
+    FileProblem problem;
+    FILE *file = OpenRegularFile(name.c_str(), &size, &problem);
+    if (!file) continue;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    SDL_Surface *icon = nullptr;
+    if (png_image_begin_read_from_stdio(&image, file) && image.width <= kLargestIcon && image.height <= kLargestIcon) {
+      image.format = PNG_FORMAT_RGBA;
+      icon = SDL_CreateRGBSurfaceWithFormat(0, int(image.width), int(image.height), 32, SDL_PIXELFORMAT_RGBA32);
+      if (icon && !png_image_finish_read(&image, nullptr, icon->pixels, icon->pitch, nullptr)) {
+        SDL_FreeSurface(icon);
+        icon = nullptr;
+      }
+    }
+    png_image_free(&image);
+    std::fclose(file);
+    if (icon) return icon;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 namespace bk::sdl {
@@ -76,6 +115,11 @@ PlaceRect usableBounds(int displayIndex) {
   if (SDL_GetDisplayUsableBounds(displayIndex, &r) != 0 && SDL_GetDisplayBounds(displayIndex, &r) != 0)
     r = {0, 0, 1920, 1080};
   return {r.x, r.y, r.w, r.h};
+}
+
+void setWindowIcon(SDL_Window *window) {
+  static SDL_Surface *const icon = loadIcon();  // kept for the program's life
+  if (icon && window) SDL_SetWindowIcon(window, icon);
 }
 
 }  // namespace bk::sdl

@@ -66,6 +66,7 @@ bool consoleCreate(const char *title) {
     return false;
   }
   x11Watch(g_console);
+  sdl::setWindowIcon(g_console);
   return true;
 }
 

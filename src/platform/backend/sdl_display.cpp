@@ -195,6 +195,7 @@ bool displayOpen(int width, int height, bool fullscreen) {
   const SDL_Rect desk = desktopBounds();
   SDL_SetWindowMaximumSize(g_display, desk.w, desk.h);
   x11Watch(g_display);  // after the renderer, which may have replaced its X window
+  sdl::setWindowIcon(g_display);
   g_displayShown = true;
   if (fullscreen) sdl::toggleFullscreen();
   return true;

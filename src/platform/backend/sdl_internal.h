@@ -12,10 +12,12 @@
 
 namespace bk::sdl {
 
-// sdl.cpp: milliseconds since the process started (monotonic), and the
-// usable area of a screen.
+// sdl.cpp: milliseconds since the process started (monotonic), the
+// usable area of a screen, and the windows' icon.
 uint32_t nowMs();
 PlaceRect usableBounds(int displayIndex);
+// The program's icon on a window: the one make install puts in place.
+void setWindowIcon(SDL_Window *window);
 
 // sdl_console_font.cpp: the console's font. The file SKYVEX_FONT names,
 // else fontconfig's monospace font, DejaVu Sans Mono first; empty when
