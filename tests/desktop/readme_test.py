@@ -1,7 +1,9 @@
 """The README's commands, typed in the repository's root as the README says:
 each one that names a built program runs as written (an output folder or
 file swapped for a scratch one) and gives what the README shows: the
-pictures in docs/, the inspector's line, the model files.
+pictures in docs/, the inspector's line, the model files. And its layout
+section names every file of src/ and tools/, and only the backend's files
+include SDL, as it says.
 
 usage: readme_test.py BUILD-DIR SOURCE-DIR
 """
@@ -159,6 +161,22 @@ NAMES = {"build/", "build/skyvex", "build/skyvex-run", "build/skyvex-lwo FILE...
 check("--seed 9 --camera 1500,350,1500,20480,32300" in readme, "the corner view's options are in the README")
 capture("build/skyvex-run --frames 1 --seed 9 --camera 1500,350,1500,20480,32300 --capture DIR", 1,
         "landscape-wall.png")
+
+# The layout: each file of src/ and tools/ named by its name, its stem
+# (Things_lwo for Things_lwo.cpp) or stem.* (for the .cpp and the .h).
+layout = readme[readme.index("## Layout"):]
+layout = layout[:layout.find("\n## ", 3) if "\n## " in layout[3:] else len(layout)]
+for top in ("src", "tools"):
+    for folder, _, files in os.walk(os.path.join(source, top)):
+        if os.path.relpath(folder, source).startswith(os.path.join("tools", "models")):
+            continue
+        for name in files:
+            stem = name.split(".")[0]
+            named = re.search(r"(?<![\w.-])(" + re.escape(name) + "|" + re.escape(stem) + r"(\.\*)?)(?![\w-])", layout)
+            check(named is not None, f"the README's layout names {os.path.relpath(os.path.join(folder, name), source)}")
+            if name.endswith((".cpp", ".h")) and "backend" not in folder.split(os.sep):
+                text = open(os.path.join(folder, name), encoding="utf-8").read()
+                check(re.search(r"#include [<\"]SDL", text) is None, f"{name} includes no SDL header")
 
 seen = set()
 for command in commands():
