@@ -110,11 +110,8 @@ static GrVertex NearPoint(const GrVertex &va, const GrVertex &vb, const GrVertex
   float t = (1 - oa.z) / (ob.z - oa.z);
   float px = oa.x + t * (ob.x - oa.x);
   float py = oa.y + t * (ob.y - oa.y);
-  // Snap to 1/16 pixel: the float sum keeps four bits below the point.
-  float sx = float(double(px * Camzoomx + wHWidth) + 786432.0);
-  float sy = float(double(py * Camzoomy + wHHeight) + 786432.0);
-  out.x = float(double(sx) - 786432.0);
-  out.y = float(double(sy) - 786432.0);
+  out.x = Snap16(px * Camzoomx + wHWidth);
+  out.y = Snap16(py * Camzoomy + wHHeight);
   out.z = out.ooz = out.oow = 1;
   out.r = va.r + t * (vb.r - va.r);
   out.g = va.g + t * (vb.g - va.g);
@@ -242,17 +239,15 @@ void StatsReports(void) {
 // The camera stops following an entity: a user-steered one steers itself again.
 static void ReleaseTarget(entity_t *t) {
   if (!t) return;
-  if (t->flag == -1) t->flag = 5;
+  if (t->flag == kRolePiloted) t->flag = kRoleHunt;
   t->useinput = 0;
 }
-
-static bool ShipOrTank(const entity_t *e) { return e->movetype == 1 || e->movetype == 2; }
 
 // The user's own ship is the first ship of the list: the world starts with
 // it at the head, and ships are never removed, only put back elsewhere.
 static bool PlayersShip(const entity_t *e) {
   for (const entity_t *s = Head; s; s = s->next)
-    if (s->movetype == 1) return s == e;
+    if (s->movetype == kMoveShip) return s == e;
   return false;
 }
 
@@ -260,10 +255,10 @@ static bool PlayersShip(const entity_t *e) {
 static const char *Described(const entity_t *e) {
   if (!e) return "nothing";
   switch (e->movetype) {
-    case 1: return PlayersShip(e) ? "your ship" : "the enemy ship";
-    case 2: return "the tank";
-    case 3: return "the laser shot";
-    case 4: return e->light ? "the explosion light" : "the wreck";
+    case kMoveShip: return PlayersShip(e) ? "your ship" : "the enemy ship";
+    case kMoveTank: return "the tank";
+    case kMoveShot: return "the laser shot";
+    case kMovePiece: return e->light ? "the explosion light" : "the wreck";
     default: return "the object";
   }
 }
@@ -294,7 +289,7 @@ void CameraTargetKeys(void) {
   if (keys['Y']) {
     keys['Y'] = 0;
     if (entity_t *t = Camera.next) {
-      t->flag = -1;
+      t->flag = kRolePiloted;
       t->useinput = 1;
       std::snprintf(MyS, sizeof MyS, "Piloting %s", Described(t));
       Print(MyS);
@@ -314,8 +309,8 @@ void CameraTargetKeys(void) {
   }
   if (keys['V']) {
     keys['V'] = 0;
-    Camera.flag = Camera.flag == 3 ? 2 : 3;
-    Print(Camera.flag == 3 ? "Cockpit view" : "Chase view");
+    Camera.flag = Camera.flag == kRoleCockpitCamera ? kRoleChaseCamera : kRoleCockpitCamera;
+    Print(Camera.flag == kRoleCockpitCamera ? "Cockpit view" : "Chase view");
   }
 }
 
@@ -338,7 +333,7 @@ void RenderPass(void) {
   Self = Head;
   while (Self) {
     thingcount++;
-    bool inCockpit = Camera.flag == 3 && Self == Camera.next;
+    bool inCockpit = Camera.flag == kRoleCockpitCamera && Self == Camera.next;
     if (!inCockpit && Self->locid >= 0 && Self->locid < NUMPATCHES && land[Self->locid].rendered) {
       Self->render(rotc);
       rthing++;

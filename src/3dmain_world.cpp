@@ -31,26 +31,26 @@ void PopulateWorld(void) {
   Self = Head = Tail = player;
   if (!player) Print("Out of memory: no player ship");
 
-  Camera.setit(6, 1024);
-  Camera.setit(7, 300);
-  Camera.setit(8, 1024);
-  Camera.setit(1, 2);
-  Camera.setit(14, 0);
+  Camera.setit(kSetX, 1024);
+  Camera.setit(kSetY, 300);
+  Camera.setit(kSetZ, 1024);
+  Camera.setit(kSetFlag, kRoleChaseCamera);
+  Camera.setit(kSetMovetype, kMoveGeneral);
   Camera.next = Camera.prev = player;
 
   if (player) {
-    player->setit(1, 5);
-    player->setit(14, 1);
+    player->setit(kSetFlag, kRoleHunt);
+    player->setit(kSetMovetype, kMoveShip);
     player->setsize(-8, -4, -8, 8, 4, 8);
-    player->setit(2, 0);
+    player->setit(kSetUseInput, 0);
   }
 
   for (int i = 0; i < 5; i++) {
     entity_t *ship = RandomlyPlaced("enemy1.lwo", 300, float(128 + 4 * i));
     if (ship) {
       Append(ship);
-      ship->setit(14, 1);
-      ship->setit(1, 5);
+      ship->setit(kSetMovetype, kMoveShip);
+      ship->setit(kSetFlag, kRoleHunt);
       ship->setsize(-10, -10, -10, 10, 10, 10);
     } else {
       Print("Out of memory: an enemy ship is missing");
@@ -66,8 +66,8 @@ void PopulateWorld(void) {
       tank->Enemy = ship;
     }
     Append(tank);
-    tank->setit(14, 2);
-    tank->setit(1, 5);
+    tank->setit(kSetMovetype, kMoveTank);
+    tank->setit(kSetFlag, kRoleHunt);
     tank->setsize(-10, -10, -10, 10, 10, 10);
   }
 

@@ -41,9 +41,9 @@ void entity_t::defaults() {
   lwon = nullptr;
   rad = 0;
   yaw = pitch = roll = 0;
-  flag = 0;
+  flag = kRoleNone;
   Owner = Enemy = nullptr;
-  movetype = 0;
+  movetype = kMoveGeneral;
   locid = 0;
   lightr = lightg = lightb = 0;
   lighta = lighth = 0;
@@ -154,20 +154,20 @@ entity_t::~entity_t() {
 
 void entity_t::setit(int modify, float value) {
   switch (modify) {
-    case 1: flag = int(value); break;
-    case 2: useinput = int(value); break;
-    case 3: yaw = value; break;
-    case 4: pitch = value; break;
-    case 5: roll = value; break;
-    case 6: x = value; break;
-    case 7: y = value; break;
-    case 8: z = value; break;
-    case 9: light = int(value); break;
-    case 10: rad = int(value); break;
-    case 11: dyaw = value; break;
-    case 12: dpitch = value; break;
-    case 13: droll = value; break;
-    case 14: movetype = int(value); break;
+    case kSetFlag: flag = int(value); break;
+    case kSetUseInput: useinput = int(value); break;
+    case kSetYaw: yaw = value; break;
+    case kSetPitch: pitch = value; break;
+    case kSetRoll: roll = value; break;
+    case kSetX: x = value; break;
+    case kSetY: y = value; break;
+    case kSetZ: z = value; break;
+    case kSetLight: light = int(value); break;
+    case kSetRad: rad = int(value); break;
+    case kSetDyaw: dyaw = value; break;
+    case kSetDpitch: dpitch = value; break;
+    case kSetDroll: droll = value; break;
+    case kSetMovetype: movetype = int(value); break;
     default: break;
   }
 }

@@ -32,6 +32,44 @@ struct SURFS {
   short TVAL;
 };
 
+// The motion models, the values of movetype.
+enum MoveType {
+  kMoveGeneral = 0,  // the camera: the general model
+  kMoveShip = 1,     // flying craft: the player's ship and the enemy ships
+  kMoveTank = 2,     // ground vehicles
+  kMoveShot = 3,     // the general model, ended off the map or on the ground
+  kMovePiece = 4,    // explosion lights and wrecks: they brake, then the general model
+};
+
+// The roles, the values of flag.
+enum Role {
+  kRolePiloted = -1,       // taken over by the user (Y); nothing of the roles below
+  kRoleNone = 0,           // shots and pieces
+  kRoleCameraSource = 1,   // the camera position is taken from it; never drawn
+  kRoleChaseCamera = 2,    // sits behind and above next, turned by the mouse
+  kRoleCockpitCamera = 3,  // takes next's position and orientation
+  kRoleHuntEnemy = 4,      // the autopilot, toward the Enemy it was given
+  kRoleHunt = 5,           // the autopilot, which picks the nearest ship or tank when it has none
+};
+
+// What setit sets: the field, and an integer field takes the value truncated.
+enum SetitProperty {
+  kSetFlag = 1,
+  kSetUseInput = 2,
+  kSetYaw = 3,
+  kSetPitch = 4,
+  kSetRoll = 5,
+  kSetX = 6,
+  kSetY = 7,
+  kSetZ = 8,
+  kSetLight = 9,
+  kSetRad = 10,
+  kSetDyaw = 11,
+  kSetDpitch = 12,
+  kSetDroll = 13,
+  kSetMovetype = 14,
+};
+
 class entity_t {
  public:
   float ox, oy, oz;
@@ -54,10 +92,10 @@ class entity_t {
   char *lwon;
   int rad;
   float yaw, pitch, roll;
-  int flag;
+  int flag;      // a Role
   entity_t *Owner;
   entity_t *Enemy;
-  int movetype;
+  int movetype;  // a MoveType
   int locid;
   float lightr, lightg, lightb;
   float lighta;
@@ -87,8 +125,8 @@ class entity_t {
   // the Enemy and Owner of the entities on the list, the camera's target.
   ~entity_t();
 
-  // Numbered setter: 1 flag, 2 useinput, 3 yaw, 4 pitch, 5 roll, 6 x, 7 y,
-  // 8 z, 9 light, 10 rad, 11 dyaw, 12 dpitch, 13 droll, 14 movetype.
+  // Sets the property modify (a SetitProperty) to value; any other number
+  // changes nothing.
   void setit(int modify, float value);
   // Collision box (low corner, high corner) and the radius derived from it.
   void setsize(float lx, float ly, float lz, float hx, float hy, float hz);
@@ -149,6 +187,11 @@ void PilotControls(entity_t *e);
 
 // Links e in at the tail of the list.
 void AppendEntity(entity_t *e);
+
+// Ships and tanks: what hunts and is hunted, and what the camera steps to.
+inline bool ShipOrTank(const entity_t *e) {
+  return e->movetype == kMoveShip || e->movetype == kMoveTank;
+}
 
 // Weapons; the caller checks the rate limit (MyShootTime < GameTime). A
 // shot that cannot be made is reported as "WTF!?" and leaves the list as

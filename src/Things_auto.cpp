@@ -6,11 +6,9 @@
 
 #include "3dmain.h"
 #include "Things_auto.h"
+#include "trigs.h"
 
-static const float kDeg = 32768.0f / 360.0f;  // one degree in table steps
 static const double kRadToSteps = 32768 / 6.2831855;
-
-static bool ShipOrTank(const entity_t *e) { return e->movetype == 1 || e->movetype == 2; }
 
 void AutoPickEnemy(entity_t *e) {
   entity_t *best = nullptr;
@@ -89,7 +87,7 @@ void AutoSteer(entity_t *e) {
   if (yawErr < -16384) yawErr += 32768;
   if (YawLadder(yawErr, &e->dyaw, &e->dz)) e->yaw = newyaw;
 
-  bool ship = e->movetype == 1, tank = e->movetype == 2;
+  bool ship = e->movetype == kMoveShip, tank = e->movetype == kMoveTank;
   if (u < 4000 && (ship || tank)) {
     // On top of the lead point the climb angle is undefined: the band's
     // pitch stands. Rounding can put |p/u| a hair above 1 for tiny u.

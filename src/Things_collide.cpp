@@ -4,9 +4,6 @@
 #include "Things.h"
 #include "land.h"
 
-static const float kPatchSize = 768;
-static const int kPatchesPerSide = 32;
-static const float kVertexSpacing = 192;
 // Ships, tanks and pieces stay below this on x and z (129 vertex spacings);
 // one that leaves is put back at a random place below it.
 static const float kBoundsLimit = 24768;
@@ -26,7 +23,7 @@ static int Cell(float v, float size) {
 // corner of its cell (no interpolation), raised by twice the radius.
 // The position must be on the map.
 static float GroundLevel(const entity_t &e) {
-  int vx = Cell(e.x, kVertexSpacing), vz = Cell(e.z, kVertexSpacing);
+  int vx = Cell(e.x, kGridSep), vz = Cell(e.z, kGridSep);
   return Start[vz * GRIDVERTS + vx].y + 2 * e.rad;
 }
 
@@ -37,9 +34,9 @@ int entity_t::collide() {
   else
     locid = -1;
 
-  if (movetype == 1 || movetype == 2 || movetype == 4) {
+  if (movetype == kMoveShip || movetype == kMoveTank || movetype == kMovePiece) {
     if (x < 0 || x >= kBoundsLimit || z < 0 || z >= kBoundsLimit || locid < 0) {
-      if (movetype == 4) {
+      if (movetype == kMovePiece) {
         die = 1;
       } else {
         x = float(Random(kReplaceRange));
@@ -49,7 +46,7 @@ int entity_t::collide() {
     }
     float g = GroundLevel(*this);
     if (y > g) {
-      if (movetype != 1) ay = kFall;  // ships hold their height themselves
+      if (movetype != kMoveShip) ay = kFall;  // ships hold their height themselves
     } else {
       y = g;
       droll = 0;
@@ -59,7 +56,7 @@ int entity_t::collide() {
     return 0;
   }
 
-  if (movetype == 3) {
+  if (movetype == kMoveShot) {
     // A small negative coordinate still truncates to patch 0: it ends the
     // shot here, before the ground lookup.
     if (locid == -1 || x < 0 || z < 0) {

@@ -38,8 +38,8 @@ entity_t *Piece(const entity_t *at, bool light, const char *model, float vy, flo
                                                     at->pitch, at->roll);
   if (!p) return nullptr;
   AppendEntity(p);
-  p->setit(14, 4);
-  p->setit(10, float(at->rad));
+  p->setit(kSetMovetype, kMovePiece);
+  p->setit(kSetRad, float(at->rad));
   p->thinktime = GameTime + lifetime;
   if (light) p->lights(255, 0, 0, 128, 6);
   return p;
@@ -65,7 +65,7 @@ void CameraToWreck(entity_t *victim, entity_t *wreck) {
 void Respawn(entity_t *e) {
   e->x = float(std::rand() % 24576);
   e->z = float(std::rand() % 24576);
-  e->setit(3, float(std::rand() % 32768));
+  e->setit(kSetYaw, float(std::rand() % 32768));
 }
 
 // A shot hit a tank or a ship: the victim turns on the shooter, and a
@@ -74,7 +74,7 @@ void ShotHits(entity_t *shot, entity_t *victim, entity_t *wreck) {
   victim->Enemy = shot->Owner;
   CameraToWreck(victim, wreck);
   entity_t *shooter = shot->Owner;
-  if (shooter && shooter->flag == 5 && shooter->Enemy == victim) shooter->Enemy = nullptr;
+  if (shooter && shooter->flag == kRoleHunt && shooter->Enemy == victim) shooter->Enemy = nullptr;
   Respawn(victim);
   shot->die = 1;
 }
@@ -110,20 +110,20 @@ void Ram(entity_t *self, entity_t *other) {
 
 void HitPass(entity_t *self) {
   // Only shots and ships can hit anything: the rest skip the scan.
-  if (self->movetype != 3 && self->movetype != 1) return;
+  if (self->movetype != kMoveShot && self->movetype != kMoveShip) return;
   for (Other = Head; Other; Other = Other->next) {
     if (Other == self) continue;
-    if (Other->Owner != self && Other->movetype == 2 && self->movetype == 3 &&
+    if (Other->Owner != self && Other->movetype == kMoveTank && self->movetype == kMoveShot &&
         self->collide(Other)) {
       TankHit(self, Other);
       return;
     }
-    if (Other->Owner != self && self->movetype == 3 && Other->movetype == 1 &&
+    if (Other->Owner != self && self->movetype == kMoveShot && Other->movetype == kMoveShip &&
         self->collide(Other)) {
       ShipHit(self, Other);
       return;
     }
-    if (self->movetype == 1 && Other->movetype == 1 && self->collide(Other)) {
+    if (self->movetype == kMoveShip && Other->movetype == kMoveShip && self->collide(Other)) {
       Ram(self, Other);
       return;
     }

@@ -9,7 +9,6 @@
 #include "trigs.h"
 #include "winstuff.h"
 
-static const float kDeg = 32768.0f / 360.0f;  // one degree in table steps
 
 // Brings an angle into [0, 32768).
 static void WrapAngle(float &a) {
@@ -70,7 +69,7 @@ static void ChaseRig(entity_t *rig) {
     HoldStill(rig);
     return;
   }
-  if (rig->movetype != 4) {
+  if (rig->movetype != kMovePiece) {
     Recentre(rig->dpitch, rig->ipitch);
     Recentre(rig->dyaw, rig->iyaw);
   }
@@ -98,12 +97,12 @@ static void CockpitRig(entity_t *rig) {
 }
 
 int entity_t::move() {
-  if (flag == 5 && !Enemy) AutoPickEnemy(this);
+  if (flag == kRoleHunt && !Enemy) AutoPickEnemy(this);
   // Without anything to hunt the entity keeps last frame's rates.
-  if ((flag == 4 || flag == 5) && Enemy) AutoSteer(this);
+  if ((flag == kRoleHuntEnemy || flag == kRoleHunt) && Enemy) AutoSteer(this);
   if (useinput) PilotControls(this);
 
-  if (movetype == 4) {
+  if (movetype == kMovePiece) {
     if (dz > 0) az = -40;
     if (dz < 0) az = 0, dz = 0;
   }
@@ -113,7 +112,7 @@ int entity_t::move() {
   ox = x, oy = y, oz = z;
 
   float vx, vy, vz;
-  if (movetype == 2) {
+  if (movetype == kMoveTank) {
     // Ground vehicle: roll mixes the turn rates; the path follows the
     // heading only.
     dyaw += ayaw * dt;
@@ -133,7 +132,7 @@ int entity_t::move() {
     vz = dz * c - dx * s;
   } else {
     float yawRate = dyaw, pitchRate = dpitch;
-    if (movetype == 1) {
+    if (movetype == kMoveShip) {
       // Flying craft: the rates are turned by roll and added to themselves.
       dyaw += ayaw * dt;
       dpitch += apitch * dt;
@@ -158,11 +157,11 @@ int entity_t::move() {
   if (y > 1024) y = 1024;
   if (y < -256) y = -256;
 
-  if (flag == 1)
+  if (flag == kRoleCameraSource)
     Camx = x, Camy = y, Camz = z;
-  else if (flag == 2)
+  else if (flag == kRoleChaseCamera)
     ChaseRig(this);
-  else if (flag == 3)
+  else if (flag == kRoleCockpitCamera)
     CockpitRig(this);
 
   collide();

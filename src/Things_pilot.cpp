@@ -37,7 +37,7 @@ static void SetAttitude(entity_t *e, float roll, float pitch, float yaw) {
 }
 
 void PilotControls(entity_t *e) {
-  if (e->movetype != 1) e->dy = 0;
+  if (e->movetype != kMoveShip) e->dy = 0;
   e->apitch = e->aroll = e->ayaw = 0;
   e->dpitch = e->droll = e->dyaw = 0;
   e->dz = 0;

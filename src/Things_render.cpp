@@ -29,7 +29,7 @@ static bool OffScreen(const GrVertex &v) {
 }
 
 void entity_t::render(Matrix rot) {
-  if (flag == 1) return;
+  if (flag == kRoleCameraSource) return;
   if (NumVerts > 0 && (!Verts || !lit)) return;
   rVerts = new (std::nothrow) GrVertex[NumVerts]();
   if (!rVerts) return;  // nothing to draw into: skip this frame

@@ -34,7 +34,7 @@ void MakeShot(entity_t *owner, const ShotKind &k, float x, float y, float z, flo
     s->lights(k.r, k.g, k.b, 64, 4);
   else
     s->nolight = 1;
-  s->setit(14, 3);
+  s->setit(kSetMovetype, kMoveShot);
   s->thinktime = GameTime + k.lifetime;
   s->setsize(-k.half, -k.half, -k.half, k.half, k.half, k.half);
   s->Owner = owner;

@@ -16,8 +16,6 @@ landrect_t Rects[NUMRECTS];
 int NumLand = 0;
 landrect_t *Water = nullptr;
 
-static const float kGridSep = 192;     // vertex spacing
-static const float kPatchSize = 768;   // 4 quads
 static const float kNearReach = 384;   // a camera this close to a patch always draws it
 static const float kLightReach = 1536; // lights farther than this from a patch skip it
 static const float kBaseLight = 0.75f; // light factor of a vertex before any light
@@ -146,8 +144,8 @@ void Genland() {
   }
 
   int cnt = 0;
-  for (int cx = 0; cx < 32; cx++)
-    for (int cz = 0; cz < 32; cz++) {
+  for (int cx = 0; cx < kPatchesPerSide; cx++)
+    for (int cz = 0; cz < kPatchesPerSide; cz++) {
       land[cnt].generate(cx * kPatchSize, cz * kPatchSize, cnt);
       cnt += 1;
     }

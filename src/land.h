@@ -12,6 +12,10 @@
 #define NUMRECTS (GRIDQUADS * GRIDQUADS)
 #define NUMPATCHES 1024
 
+constexpr float kGridSep = 192;       // world units between two grid vertices
+constexpr float kPatchSize = 768;     // a patch is 4 x 4 quads
+constexpr int kPatchesPerSide = 32;   // NUMPATCHES = 32 x 32
+
 struct landrect_t {
   int corn[4];  // Start indices: (qx, qz), (qx+1, qz), (qx+1, qz+1), (qx, qz+1)
   float s[4], t[4];

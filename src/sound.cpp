@@ -28,7 +28,7 @@ bool g_clockStarted = false;
 uint32_t g_mixedUntil = 0;     // frame clock (ms) up to which the mix has run
 double g_lastFrameMs = 0;
 
-bool IsCraft(const entity_t *e) { return e && (e->movetype == 1 || e->movetype == 2); }
+bool IsCraft(const entity_t *e) { return e && ShipOrTank(e); }
 
 }  // namespace
 

@@ -3,6 +3,9 @@
 
 #define TRIG_STEPS 32768
 
+// One degree in table steps.
+constexpr float kDeg = 32768.0f / 360.0f;
+
 extern float Cos[TRIG_STEPS];
 extern float Sin[TRIG_STEPS];
 

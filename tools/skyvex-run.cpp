@@ -383,7 +383,7 @@ int main(int argc, char **argv) {
       Camera.roll = 0;
       Camera.dx = Camera.dy = Camera.dz = 0;
       Camera.dyaw = Camera.dpitch = Camera.droll = 0;
-      Camera.flag = 1;
+      Camera.flag = kRoleCameraSource;
       Camera.next = Camera.prev = nullptr;
     }
     // Frame f begins when f - 1 frames have run.

@@ -10,7 +10,6 @@ namespace {
 
 using worldtest::World;
 
-const float kDeg = 32768.0f / 360.0f;
 const float kUnset = 777;  // a turn rate no rule produces
 
 float Above(float v) { return std::nextafter(v, 1e9f); }

@@ -8,8 +8,6 @@ namespace {
 
 using worldtest::World;
 
-const float kDeg = 32768.0f / 360.0f;
-
 struct Motion : World {};
 
 // Turn rates of the three motion models: (movetype, roll, dyaw, dpitch)
