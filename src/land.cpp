@@ -235,13 +235,13 @@ int land_t::render(Matrix rot, float x, float y, float z) {
   rendered = vis;
   if (!vis) return 1;
 
-  const float now = float(GameTime);  // the stamp's rounding, as Unstamped has it
+  const float now = float(GameTime);  // the stamp, rounded as Unstamped compares it
   const float m00 = rot[0][0], m01 = rot[0][1], m02 = rot[0][2], m10 = rot[1][0], m11 = rot[1][1],
               m12 = rot[1][2], m20 = rot[2][0], m21 = rot[2][1], m22 = rot[2][2], m30 = rot[3][0],
               m31 = rot[3][1], m32 = rot[3][2];
   for (int n = 0; n < 25; n++) {
     int h = MyVerts[n];
-    if (!(Start[h].oow < now)) continue;
+    if (!Unstamped(h)) continue;
     GrVertex &t = Trans[h];
     const float ex = Start[h].x - x, ey = Start[h].y - y, ez = Start[h].z - z;
     lit[h].r = lit[h].g = lit[h].b = kBaseLight;
@@ -264,7 +264,7 @@ int land_t::render(Matrix rot, float x, float y, float z) {
 
   for (int n = 0; n < 25; n++) {
     int h = MyVerts[n];
-    if (!(Start[h].oow < now)) continue;
+    if (!Unstamped(h)) continue;
     float r = Start[h].r * lit[h].r, g = Start[h].g * lit[h].g, b = Start[h].b * lit[h].b;
     Trans[h].r = r > 255 ? 255 : r;
     Trans[h].g = g > 255 ? 255 : g;
