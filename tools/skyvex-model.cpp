@@ -21,11 +21,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "lwob_writer.h"
 
 namespace {
 
@@ -199,58 +200,32 @@ bool BuildPiece(const Piece &piece, Model &m, const std::string &where) {
   return true;
 }
 
-void Put16(std::vector<uint8_t> &b, int v) {
-  b.push_back(uint8_t(v >> 8));
-  b.push_back(uint8_t(v));
-}
-void Put32(std::vector<uint8_t> &b, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
-}
-void PutName(std::vector<uint8_t> &b, const std::string &s) {
-  b.insert(b.end(), s.begin(), s.end());
-  b.push_back(0);
-  if (s.size() % 2 == 0) b.push_back(0);
-}
-void Chunk(std::vector<uint8_t> &file, const char *tag, const std::vector<uint8_t> &data) {
-  file.insert(file.end(), tag, tag + 4);
-  Put32(file, uint32_t(data.size()));
-  file.insert(file.end(), data.begin(), data.end());
-}
-
 std::vector<uint8_t> Encode(const Model &m) {
-  std::vector<uint8_t> body, d;
+  using namespace lwob;
+  Lwob file;
+  Bytes d;
   for (const Surface &s : m.surfaces) PutName(d, s.name);
-  Chunk(body, "SRFS", d);
+  file.chunk("SRFS", d);
   d.clear();
   for (const Vec &v : m.points)
-    for (double c : {v.x, v.y, v.z}) {
-      const float f = float(c);
-      uint32_t u;
-      std::memcpy(&u, &f, 4);
-      Put32(d, u);
-    }
-  Chunk(body, "PNTS", d);
+    for (double c : {v.x, v.y, v.z}) PutFloat(d, float(c));
+  file.chunk("PNTS", d);
   d.clear();
   for (const Face &f : m.faces) {
     Put16(d, int(f.ndx.size()));
     for (int i : f.ndx) Put16(d, i);
     Put16(d, f.surf + 1);
   }
-  Chunk(body, "POLS", d);
+  file.chunk("POLS", d);
   for (const Surface &s : m.surfaces) {
     d.clear();
     PutName(d, s.name);
-    d.insert(d.end(), {'C', 'O', 'L', 'R'});
+    PutTag(d, "COLR");
     Put16(d, 4);
     d.insert(d.end(), {uint8_t(s.r), uint8_t(s.g), uint8_t(s.b), 0});
-    Chunk(body, "SURF", d);
+    file.chunk("SURF", d);
   }
-  std::vector<uint8_t> file;
-  file.insert(file.end(), {'F', 'O', 'R', 'M'});
-  Put32(file, uint32_t(body.size() + 4));
-  file.insert(file.end(), {'L', 'W', 'O', 'B'});
-  file.insert(file.end(), body.begin(), body.end());
-  return file;
+  return file.bytes();
 }
 
 }  // namespace

@@ -11,33 +11,20 @@
 
 #include "Things.h"
 #include "backend/headless.h"
+#include "lwob_writer.h"
 #include "trigs.h"
 #include "winstuff.h"
 
 namespace lwotest {
 
-typedef std::vector<uint8_t> Bytes;
+using lwob::Bytes;
+using lwob::Lwob;
+using lwob::Put16;
+using lwob::Put32;
+using lwob::PutFloat;
+using lwob::PutName;
+using lwob::PutTag;
 
-inline void Put16(Bytes &b, int v) {
-  b.push_back(uint8_t(v >> 8));
-  b.push_back(uint8_t(v));
-}
-inline void Put32(Bytes &b, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
-}
-inline void PutFloat(Bytes &b, float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  Put32(b, u);
-}
-inline void PutTag(Bytes &b, const char *tag) { b.insert(b.end(), tag, tag + 4); }
-// A name as the files store it: its bytes, a zero, and one more zero when
-// that makes the length even.
-inline void PutName(Bytes &b, const std::string &name) {
-  b.insert(b.end(), name.begin(), name.end());
-  b.push_back(0);
-  if (b.size() % 2) b.push_back(0);
-}
 inline Bytes Name(const std::string &name) {
   Bytes b;
   PutName(b, name);
@@ -91,26 +78,6 @@ inline Bytes Surface(const std::string &name, const std::vector<Bytes> &subs) {
   for (const Bytes &s : subs) b.insert(b.end(), s.begin(), s.end());
   return b;
 }
-
-// An LWOB file from its chunks; odd-length chunks get their pad byte.
-struct Lwob {
-  Bytes body;
-  Lwob &chunk(const char *tag, const Bytes &data, bool pad = true) {
-    PutTag(body, tag);
-    Put32(body, uint32_t(data.size()));
-    body.insert(body.end(), data.begin(), data.end());
-    if (pad && data.size() % 2) body.push_back(0);
-    return *this;
-  }
-  Bytes bytes(const char *type = "LWOB") const {
-    Bytes b;
-    PutTag(b, "FORM");
-    Put32(b, uint32_t(body.size() + 4));
-    PutTag(b, type);
-    b.insert(b.end(), body.begin(), body.end());
-    return b;
-  }
-};
 
 // The unit square in the file's x-y plane, one surface "Skin", red.
 inline Lwob Square() {
