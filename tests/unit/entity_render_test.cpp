@@ -237,8 +237,8 @@ TEST_F(EntityRender, LightOfSourcesOverDrawnPatchesOnly) {
     if (c.source == kColoured) src.lights(51, 25.5f, 12.75f, 64, 4);
     src.locid = c.locid;
     land[40].rendered = c.rendered;
-    Append(m);
-    Append(src);
+    AppendEntity(&m);
+    AppendEntity(&src);
     Self = &m;
     Recorder rec;
     m.render(rotc);

@@ -56,13 +56,4 @@ inline void SetPolys(entity_t &e, std::initializer_list<Poly> polys) {
   }
 }
 
-// Puts e at the tail of the list.
-inline void Append(entity_t &e) {
-  e.prev = Tail;
-  e.next = nullptr;
-  if (Tail) Tail->next = &e;
-  else Head = &e;
-  Tail = &e;
-}
-
 }  // namespace enttest

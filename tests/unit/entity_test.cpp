@@ -44,7 +44,7 @@ TEST(EntityStart, EveryConstructorClearsTheStartFieldsOverDirtyStorage) {
 
 TEST_F(Entity, ConstructorsApplyTheirParametersAndNeverLink) {
   entity_t keep;
-  Append(keep);
+  AppendEntity(&keep);
   const char *missing = "no-such-model.lwo";
   struct Made {
     entity_t *e;
@@ -161,7 +161,7 @@ TEST_F(Entity, DestructorUnlinksByTheNeighboursItHas) {
   for (int gone = 0; gone < 3; gone++) {
     Head = Tail = nullptr;
     entity_t *e[3] = {new entity_t, new entity_t, new entity_t};
-    for (entity_t *p : e) Append(*p);
+    for (entity_t *p : e) AppendEntity(p);
     delete e[gone];
     entity_t *a = e[gone == 0 ? 1 : 0], *b = e[gone == 2 ? 1 : 2];
     EXPECT_EQ(Head, a) << gone;
@@ -188,7 +188,7 @@ TEST_F(Entity, DestructorReleasesTheWholeModel) {
   SetPolys(*e, {{{0, 1, 2}, 0}, {{1, 3, 2}, 1}});
   e->lwon = new char[10];
   std::strcpy(e->lwon, "some.lwo");
-  Append(*e);
+  AppendEntity(e);
   delete e;
   EXPECT_EQ(Head, nullptr);
 }

@@ -51,10 +51,7 @@ struct LandRender : ::testing::Test {
                        float reach, float hard) {
     e.x = x, e.y = y, e.z = z;
     e.lights(r, g, b, reach, hard);
-    e.prev = Tail;
-    e.next = nullptr;
-    if (Tail) Tail->next = &e; else Head = &e;
-    Tail = &e;
+    AppendEntity(&e);
   }
 };
 

@@ -18,15 +18,9 @@ struct Loop : ::testing::Test {
   void make(std::vector<int> movetypes) {
     for (int mt : movetypes) {
       entity_t *e = new entity_t();
-      e->setit(14, float(mt));
-      e->setit(1, 5);
-      if (Tail) {
-        Tail->next = e;
-        e->prev = Tail;
-        Tail = e;
-      } else {
-        Head = Tail = e;
-      }
+      e->setit(kSetMovetype, float(mt));
+      e->setit(kSetFlag, kRoleHunt);
+      AppendEntity(e);
       list.push_back(e);
     }
   }

@@ -336,11 +336,6 @@ struct ModelFiles : Loader {
     f.chunk("SURF", Surface("Skin", {Colr(red, 0, 0, 0)}));
     return f.bytes();
   }
-  static void Append(entity_t *e) {
-    if (Tail) Tail->next = e, e->prev = Tail;
-    else Head = e;
-    Tail = e;
-  }
 };
 
 TEST_F(ModelFiles, WorkingDirectoryFirstThenSystemFolder) {
@@ -420,8 +415,8 @@ TEST_F(ModelFiles, AModelFoundNowhereIsLookedForOnce) {
 TEST_F(ModelFiles, AModelOnTheListIsCopiedNotReadAgain) {
   ASSERT_TRUE(WriteFile((run / "laser1.lwo").string(), Triangle(40)));
   entity_t *first = new entity_t("laser1.lwo");
-  Append(first);
-  Append(new entity_t("other.lwo"));  // not found: no lwon, passed over
+  AppendEntity(first);
+  AppendEntity(new entity_t("other.lwo"));  // not found: no lwon, passed over
   // The file changes on disk: a copy shows the first model, a fresh read
   // would show the new one.
   ASSERT_TRUE(WriteFile((run / "laser1.lwo").string(), Triangle(50)));
@@ -450,7 +445,7 @@ TEST_F(ModelFiles, AModelOnTheListIsCopiedNotReadAgain) {
 
   // The copy is only taken when the file can still be opened.
   fs::remove(run / "laser1.lwo");
-  Append(new entity_t("laser1.lwo"));
+  AppendEntity(new entity_t("laser1.lwo"));
   EXPECT_EQ(Tail->NumTris, 0);
   EXPECT_EQ(Tail->lwon, nullptr);
 }
@@ -459,11 +454,11 @@ TEST_F(ModelFiles, OurTwinShotCopiedAThousandTimes) {
   // As many shots as a long fight makes, each a copy through the shared
   // path, then all deleted; the sanitizer build fails on any leak.
   ModelFolders().push_back(std::string(SKYVEX_SOURCE_DIR) + "/system/");
-  Append(new entity_t("laser1.lwo"));
+  AppendEntity(new entity_t("laser1.lwo"));
   ModelFolders().pop_back();
   ASSERT_GT(Head->NumTris, 0);
   fs::copy_file(fs::path(SKYVEX_SOURCE_DIR) / "system" / "laser1.lwo", run / "laser1.lwo");
-  for (int i = 0; i < 1000; i++) Append(new entity_t("laser1.lwo"));
+  for (int i = 0; i < 1000; i++) AppendEntity(new entity_t("laser1.lwo"));
   int n = 0;
   for (entity_t *e = Head->next; e; e = e->next, n++) {
     ASSERT_EQ(e->NumTris, Head->NumTris);

@@ -21,8 +21,8 @@ TEST(WorldDump, LinksAsListPositionsAndTheCameraLast) {
   ship.movetype = 1, ship.flag = 5, ship.locid = 7, ship.Enemy = &stray;
   shot.movetype = 3, shot.Owner = &ship, shot.Enemy = &shot, shot.light = 9, shot.die = 1;
   shot.thinktime = 3.0625;
-  Append(ship);
-  Append(shot);
+  AppendEntity(&ship);
+  AppendEntity(&shot);
   // The camera's fields the dump shows, set for the test and put back after.
   struct CameraView {
     int flag;
