@@ -450,6 +450,8 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow)
     RenderPass();
     SoundFrame();
     OptionKeys();
+    HelpKeys();
+    ShowOverlay();
     // The pointer is held only while the keys are on and the game runs.
     MouseHoldAllowed(UseKeys && !paused);
     if (keys[VK_F2] || keys['Q']) ShutDown();

@@ -51,3 +51,7 @@ void CameraTargetKeys(void);    // automatic switch, then N, Y, B, V, each with 
 void MovePass(void);
 void RenderPass(void);
 void OptionKeys(void);          // O, J, P, U, each with a console line
+void HelpKeys(void);            // F1 shows or hides the key help, Escape hides it
+void ShowOverlay(void);         // the key help, frame rate and "Paused" over the picture
+
+extern int KeyHelp;             // 1 while the key help shows

@@ -367,6 +367,10 @@ void guDrawTriangleWithClip(const GrVertex *a, const GrVertex *b, const GrVertex
   draw(a, b, c);
 }
 
+void grSetOverlay(const char *corner, const char *centre, const char *panel) {
+  bk::displayOverlay(corner, centre, panel);
+}
+
 const RasterStates &grStates(void) { return g_states; }
 
 void grSetTriangleListener(GrTriangleListener fn, void *user) {

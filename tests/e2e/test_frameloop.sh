@@ -43,6 +43,19 @@ Display shown" "$(tail -12 "$WORK/out")"
 check "Y on the first ship, then B to the end of the list" "Piloting your ship
 Camera follows the tank" "$(tail -2 "$WORK/out")"
 
+# The key help (F1), the frame rate and "Paused" lie over the picture in
+# the display window, never in it: the captured frames are the same byte
+# for byte with and without them.
+frames() {  # frames DIR RUNNER-OPTIONS...
+  "$RUN" --frames 80 --seed 7 --key 1:caps --key 40:p --capture "$WORK/$1" "${@:2}" >/dev/null
+}
+frames plain
+printf 'show_fps = yes\nshow_pause = yes\n' | settings_file
+frames overlaid --key 30:f1 --key 50:f1 --key 60:f1
+rm "$XDG_CONFIG_HOME/skyvex/skyvex.conf"
+check "frames with the key help, frame rate and Paused over them" "80 frames, none differs" \
+  "$(ls "$WORK/overlaid" | wc -l) frames, $(diff -rq "$WORK/plain" "$WORK/overlaid" >/dev/null && echo none || echo some) differs"
+
 # Quitting, with code 0: Q and F2 end the frame they are pressed in after
 # its passes, and so does any key before Caps Lock; closing the window
 # ends the program with the frame's messages, so the frame before is the

@@ -1,6 +1,7 @@
 # The real program on the SDL2 backend in a virtual X server (Xvfb), driven
 # by real X key events (XTest, through xdotool). $3 and $4 are the xclose
-# and xcursor helpers.
+# and xcursor helpers. SKYVEX_SHOTS, if set, is a folder that gets a
+# picture of the key help and one of the console's lines.
 . "$(dirname "$0")/lib.sh"
 XCLOSE=$3
 XCURSOR=$4
@@ -260,5 +261,74 @@ press Caps_Lock
 press q
 wait_end
 check "FIFO font and model: Caps Lock then Q exit code" 0 "$rc"
+
+# 8. Each key says on the console what it did; F1 while paused draws the
+# key help over the picture in the display window, a second F1 takes it
+# away (the picture as before), and so does Escape; a screenshot taken
+# while it shows holds the picture alone. The display window is wider
+# than the picture, so that the picture is letterboxed and the text must
+# leave it so.
+export XDG_PICTURES_DIR="$WORK/pictures-help"
+start
+timeout 5 xdotool windowsize "$display" 800 500
+timeout 5 xdotool windowfocus --sync "$display" 2>/dev/null
+for key in Caps_Lock n b y v v j j p; do press $key; done
+screenshot() {  # screenshot N: presses Alt+S, waits for the N-th file, prints its path
+  press alt+s
+  for i in $(seq 50); do [ "$(grep -c 'screenshot saved to' "$WORK/err")" -ge "$1" ] && break; sleep 0.1; done
+  sed -n 's/^skyvex: screenshot saved to //p' "$WORK/err" | sed -n "$1p"
+}
+capture_settled plain
+check "the display window is wider than the picture" "800x500" "$(convert "$WORK/plain.png" -format '%wx%h' info:)"
+without=$(screenshot 1)
+press F1
+capture_settled help
+[ "$(differ plain help)" -gt 5000 ] || fail "F1 draws the key help over the picture ($(differ plain help) pixels differ)"
+with=$(screenshot 2)
+check "a screenshot with the key help showing holds the picture alone" 0 \
+  "$(compare -metric AE "$without" "$with" null: 2>&1)"
+press F1
+capture_settled again
+check "a second F1 takes the key help away" 0 "$(differ plain again)"
+press F1
+capture_settled help2
+check "F1 once more: the same key help" 0 "$(differ help help2)"
+press Escape
+capture_settled escaped
+check "Escape takes it away" 0 "$(differ plain escaped)"
+timeout 20 import -window "$console" "$WORK/console-lines.png"
+if [ -n "$SKYVEX_SHOTS" ]; then
+  cp "$WORK/help.png" "$SKYVEX_SHOTS/key-help.png"
+  cp "$WORK/console-lines.png" "$SKYVEX_SHOTS/console-lines.png"
+fi
+press q
+wait_end
+check "quit after the key help exit code" 0 "$rc"
+press Caps_Lock
+
+# 9. show_fps and show_pause: the frame rate at the picture's top left and
+# "Paused" in its middle, over the paused picture but not in a screenshot.
+printf 'show_fps = yes\nshow_pause = yes\n' | settings_file
+start
+timeout 5 xdotool windowfocus --sync "$display" 2>/dev/null
+press Caps_Lock
+press y
+sleep 1.5  # a whole second of frames counted
+press p
+capture_settled status
+cp "$(screenshot 1)" "$WORK/status-shot.png"
+corner=$(compare -metric AE "$WORK/status.png[160x60+0+0]" "$WORK/status-shot.png[160x60+0+0]" null: 2>&1)
+middle=$(compare -metric AE "$WORK/status.png[200x80+220+200]" "$WORK/status-shot.png[200x80+220+200]" null: 2>&1)
+[ "$corner" -gt 100 ] || fail "show_fps: the frame rate over the picture's top left ($corner pixels differ)"
+[ "$middle" -gt 100 ] || fail "show_pause: \"Paused\" over its middle ($middle pixels differ)"
+check "show_fps and show_pause: nothing else drawn over the picture" 0 \
+  "$(compare -metric AE "$WORK/status.png[640x200+0+280]" "$WORK/status-shot.png[640x200+0+280]" null: 2>&1)"
+[ -n "$SKYVEX_SHOTS" ] && cp "$WORK/status.png" "$SKYVEX_SHOTS/fps-and-pause.png"
+press q
+wait_end
+check "quit after show_fps and show_pause exit code" 0 "$rc"
+press Caps_Lock
+rm "$XDG_CONFIG_HOME/skyvex/skyvex.conf"
+unset XDG_PICTURES_DIR
 
 finish

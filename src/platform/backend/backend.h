@@ -63,6 +63,12 @@ void displayPresent(const uint32_t *pixels, int width, int height, bool vsync);
 uint32_t *displayBuffer(int width, int height, int *pitch);
 void displayPresentBuffer(bool vsync);
 void displayShow(bool shown);
+// Text over the picture, drawn into the display window after it and never
+// into it (screenshots and captures hold the picture alone): corner, a
+// line at the picture's top left; centre, a line in its middle; panel,
+// lines (split at '\n') in a box over both. Null or empty: none. Kept
+// until changed.
+void displayOverlay(const char *corner, const char *centre, const char *panel);
 // Closes it; `last` is the picture drawn since the last present.
 void displayClose(const uint32_t *last, int width, int height);
 // Whether a rasteriser board is present (the headless backend can deny it).

@@ -38,6 +38,8 @@ int presents() { return g_presents; }
 int failedCaptures() { return g_failedCaptures; }
 bool displayShown() { return g_displayShown; }
 bool displayIsOpen() { return g_displayOpen; }
+static Overlay g_overlay;
+const Overlay &overlay() { return g_overlay; }
 bool displayFullscreen() { return g_fullscreen; }
 bool lastPresentVsync() { return g_lastVsync; }
 void pushEvent(const bk::Event &e) { g_events.push_back(e); }
@@ -164,6 +166,12 @@ uint32_t *displayBuffer(int, int, int *) { return nullptr; }
 void displayPresentBuffer(bool) {}
 
 void displayShow(bool shown) { g_displayShown = shown; }
+
+void displayOverlay(const char *corner, const char *centre, const char *panel) {
+  g_overlay.corner = corner ? corner : "";
+  g_overlay.centre = centre ? centre : "";
+  g_overlay.panel = panel ? panel : "";
+}
 
 void displayClose(const uint32_t *last, int width, int height) {
   if (!g_displayOpen) return;

@@ -76,6 +76,12 @@ int presents();
 int failedCaptures();
 bool displayShown();
 bool displayIsOpen();
+// The text over the picture as last set (never drawn: the headless
+// display is its pictures alone).
+struct Overlay {
+  std::string corner, centre, panel;
+};
+const Overlay &overlay();
 // Whether the display was opened at full screen, and whether the last
 // present asked to wait for the retrace.
 bool displayFullscreen();

@@ -19,6 +19,7 @@ namespace {
 const int kPointSize = 13;
 
 TTF_Font *g_font = nullptr;
+std::string g_fontFile;  // the file g_font came from
 // The built-in font's metrics until a TrueType font is opened.
 int g_cell = FONT_CHARACTER_SIZE, g_height = FONT_LINE_HEIGHT, g_ascent = FONT_CHARACTER_SIZE, g_leading = 0;
 
@@ -45,6 +46,24 @@ std::string monospaceFile(FcConfig *config) {
   }
   FcFontSetDestroy(sorted);
   return file;
+}
+
+// The TrueType font in `path` at a size; null with the reason in *why.
+// Only a regular file: a FIFO or a device named there would stop the
+// program.
+TTF_Font *openFontFile(const std::string &path, int size, std::string *why) {
+  long long bytes = 0;
+  FileProblem problem;
+  FILE *file = OpenRegularFile(path.c_str(), &bytes, &problem);
+  if (!file) {
+    *why = problem.reason;
+    return nullptr;
+  }
+  SDL_RWops *rw = SDL_RWFromFP(file, SDL_TRUE);  // closes the file with it
+  if (!rw) std::fclose(file);
+  TTF_Font *font = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
+  if (!font) *why = TTF_GetError();
+  return font;
 }
 
 // Black text on an opaque white background in the built-in font. The font
@@ -88,24 +107,14 @@ void openConsoleFont() {
     std::fputs("skyvex: no monospace font found; the console uses its built-in font\n", stderr);
     return;
   }
-  // Only a regular file: a FIFO or a device named here would stop the
-  // program before any window opens.
-  long long size = 0;
-  FileProblem problem;
-  FILE *file = OpenRegularFile(path.c_str(), &size, &problem);
-  if (!file) {
-    std::fprintf(stderr, "skyvex: cannot open the console font %s: %s; the console uses its built-in font\n",
-                 path.c_str(), problem.reason.c_str());
-    return;
-  }
-  SDL_RWops *rw = SDL_RWFromFP(file, SDL_TRUE);  // closes the file with it
-  if (!rw) std::fclose(file);
-  g_font = rw ? TTF_OpenFontRW(rw, 1, kPointSize) : nullptr;
+  std::string why;
+  g_font = openFontFile(path, kPointSize, &why);
   if (!g_font) {
     std::fprintf(stderr, "skyvex: cannot open the console font %s: %s; the console uses its built-in font\n",
-                 path.c_str(), TTF_GetError());
+                 path.c_str(), why.c_str());
     return;
   }
+  g_fontFile = path;
   g_height = TTF_FontHeight(g_font);
   g_ascent = TTF_FontAscent(g_font);
   int skip = TTF_FontLineSkip(g_font);
@@ -113,6 +122,11 @@ void openConsoleFont() {
   int adv = 0;
   if (TTF_GlyphMetrics32(g_font, 'x', nullptr, nullptr, nullptr, nullptr, &adv) == 0 && adv > 0)
     g_cell = adv;
+}
+
+TTF_Font *openFont(int size) {
+  std::string why;
+  return g_font ? openFontFile(g_fontFile, size, &why) : nullptr;
 }
 
 void drawConsoleText(SDL_Surface *s, int x, int y, const std::string &line) {

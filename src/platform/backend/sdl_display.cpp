@@ -1,6 +1,7 @@
 // The SDL2 backend's display window: the rasteriser's picture scaled to
-// the window with its aspect kept, paced to the display's refresh rate,
-// fullscreen on Alt+Enter and saved as a screenshot on Alt+S.
+// the window with its aspect kept and the text over it, paced to the
+// display's refresh rate, fullscreen on Alt+Enter and saved as a
+// screenshot on Alt+S.
 #include <SDL.h>
 
 #include <algorithm>
@@ -211,6 +212,7 @@ static void showTexture() {
   SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_renderer);
   SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+  sdl::drawOverlay(g_renderer, g_textureWidth, g_textureHeight);
   SDL_RenderPresent(g_renderer);
 }
 
@@ -257,6 +259,7 @@ void displayShow(bool shown) {
 }
 
 void displayClose(const uint32_t *, int, int) {
+  sdl::closeOverlay();
   if (g_locked) SDL_UnlockTexture(g_texture);
   g_locked = false;
   if (g_texture) SDL_DestroyTexture(g_texture);

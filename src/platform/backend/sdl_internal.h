@@ -4,6 +4,7 @@
 // a screenshot and mutes the sound). Private to the backend.
 #pragma once
 #include <SDL.h>
+#include <SDL_ttf.h>
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,9 @@ std::string consoleFontFile();
 void openConsoleFont();
 // Black text on an opaque white background, the top of the line at y.
 void drawConsoleText(SDL_Surface *s, int x, int y, const std::string &line);
+// The console's TrueType font at another size, for text over the picture;
+// null when the console has none. The caller closes it.
+TTF_Font *openFont(int size);
 
 // sdl_console.cpp: the console window.
 extern SDL_Window *g_console;
@@ -43,6 +47,11 @@ extern SDL_Window *g_display;
 void toggleFullscreen();
 // Alt+S: the picture is saved when it is next presented.
 void screenshotOnNextPresent();
+
+// sdl_overlay.cpp: the text over the picture, drawn into the display
+// window after a picture of pictureW x pictureH, letterboxed as it is.
+void drawOverlay(SDL_Renderer *renderer, int pictureW, int pictureH);
+void closeOverlay();
 
 // sdl_audio.cpp: Alt+M: the sound device is muted, or heard again.
 void toggleMute();
