@@ -247,7 +247,8 @@ wait_end
 check "quit after the pointer checks exit code" 0 "$rc"
 
 # 7. A FIFO as the console font and as the player's ship model is passed
-# over at once: the program starts without them and says so.
+# over at once: the program starts without them and says so; the key help,
+# which would open the font again at its own size, does not wait either.
 mkdir "$WORK/fifos"
 mkfifo "$WORK/fifos/font.ttf" "$WORK/fifos/mainship.lwo"
 here=$(pwd)
@@ -258,6 +259,7 @@ cd "$here" || exit 1
 grep -q "cannot open the console font $WORK/fifos/font.ttf: not a regular file" "$WORK/err" ||
   fail "the font that is a FIFO is reported: $(head -3 "$WORK/err")"
 press Caps_Lock
+press F1
 press q
 wait_end
 check "FIFO font and model: Caps Lock then Q exit code" 0 "$rc"
