@@ -306,7 +306,6 @@ fi
 press q
 wait_end
 check "quit after the key help exit code" 0 "$rc"
-press Caps_Lock
 
 # 9. show_fps and show_pause: the frame rate at the picture's top left and
 # "Paused" in its middle, over the paused picture but not in a screenshot.
@@ -329,7 +328,6 @@ check "show_fps and show_pause: nothing else drawn over the picture" 0 \
 press q
 wait_end
 check "quit after show_fps and show_pause exit code" 0 "$rc"
-press Caps_Lock
 rm "$XDG_CONFIG_HOME/skyvex/skyvex.conf"
 unset XDG_PICTURES_DIR
 
