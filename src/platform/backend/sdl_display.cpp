@@ -202,8 +202,11 @@ bool displayOpen(int width, int height, bool fullscreen) {
   return true;
 }
 
-// The texture, which holds the picture, shown scaled to the window.
-static void showTexture() {
+// The texture, which holds the picture, shown scaled to the window; not
+// when the window has grown beyond the desktop (asked just before drawing,
+// see displayFitsDesktop). True when it was drawn.
+static bool showTexture() {
+  if (!displayFitsDesktop()) return false;
   int ww, wh;
   SDL_GetRendererOutputSize(g_renderer, &ww, &wh);
   double scale = std::fmin(double(ww) / g_textureWidth, double(wh) / g_textureHeight);
@@ -214,6 +217,7 @@ static void showTexture() {
   SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
   sdl::drawOverlay(g_renderer, g_textureWidth, g_textureHeight);
   SDL_RenderPresent(g_renderer);
+  return true;
 }
 
 void displayPresent(const uint32_t *pixels, int width, int height, bool vsync) {
@@ -222,10 +226,10 @@ void displayPresent(const uint32_t *pixels, int width, int height, bool vsync) {
     g_screenshotPending = false;
     takeScreenshot(pixels, width, height);
   }
-  const bool drawn = g_displayShown && width == g_textureWidth && height == g_textureHeight && displayFitsDesktop();
-  if (drawn) {
+  bool drawn = false;
+  if (g_displayShown && width == g_textureWidth && height == g_textureHeight) {
     SDL_UpdateTexture(g_texture, nullptr, pixels, width * 4);
-    showTexture();
+    drawn = showTexture();
   }
   if (vsync && (!g_hasVsync || !drawn)) paceFrame();
 }
@@ -234,7 +238,7 @@ void displayPresent(const uint32_t *pixels, int width, int height, bool vsync) {
 // and no copy of it goes in afterwards.
 uint32_t *displayBuffer(int width, int height, int *pitch) {
   if (!g_display || !g_renderer || !g_displayShown || g_screenshotPending || g_locked) return nullptr;
-  if (width != g_textureWidth || height != g_textureHeight || !displayFitsDesktop()) return nullptr;
+  if (width != g_textureWidth || height != g_textureHeight) return nullptr;
   void *pixels = nullptr;
   int bytes = 0;
   if (SDL_LockTexture(g_texture, nullptr, &pixels, &bytes) != 0 || bytes % 4 != 0) return nullptr;
@@ -247,8 +251,8 @@ void displayPresentBuffer(bool vsync) {
   if (!g_locked) return;
   SDL_UnlockTexture(g_texture);
   g_locked = false;
-  showTexture();
-  if (vsync && !g_hasVsync) paceFrame();
+  const bool drawn = showTexture();
+  if (vsync && (!g_hasVsync || !drawn)) paceFrame();
 }
 
 void displayShow(bool shown) {
