@@ -1,7 +1,6 @@
-// The benchmarks' triangle streams and the llvmpipe side.
-// The triangle streams the benchmarks draw, the same for our rasteriser
-// and for llvmpipe: screen-space vertices as the program makes them
-// (640 x 480, origin lower left, 1/16-pixel snapped, oow = 1/w).
+// The benchmarks' triangle streams, the same for our rasteriser and for
+// llvmpipe (screen-space vertices as the program makes them: 640 x 480,
+// origin lower left, 1/16-pixel snapped, oow = 1/w), and the llvmpipe side.
 #pragma once
 #include <string>
 #include <vector>
