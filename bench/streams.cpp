@@ -4,22 +4,8 @@
 #include <cmath>
 #include <random>
 
+#include "../tools/screen_vertex.h"
 #include "raster.h"
-
-static float snap(double v) { return float(std::round(v * 16.0) / 16.0); }
-
-static GrVertex vertex(double x, double y, double w, float r, float g, float b, float a) {
-  GrVertex v{};
-  v.x = snap(x);
-  v.y = snap(y);
-  v.z = float(w);
-  v.oow = v.ooz = float(1.0 / w);
-  v.r = r;
-  v.g = g;
-  v.b = b;
-  v.a = a;
-  return v;
-}
 
 // Fragments of one frame, counted by the pipeline itself: every fragment
 // adds 1 to the red channel (ONE + ONE blending, nothing else on).
@@ -61,7 +47,7 @@ static Stream smallStream() {
     double k = std::sqrt(uni(5, 30) / area);
     double w = uni(10, 20000);
     for (int i = 0; i < 3; i++)
-      s.verts.push_back(vertex(cx + k * px[i], cy + k * py[i], w * uni(0.98, 1.02), float(uni(0, 255)),
+      s.verts.push_back(snappedScreenVertex(cx + k * px[i], cy + k * py[i], w * uni(0.98, 1.02), float(uni(0, 255)),
                                float(uni(0, 255)), float(uni(0, 255)), float(uni(96, 255))));
   }
   return s;
@@ -85,7 +71,7 @@ static Stream fillStream() {
     double x[3] = {cx - ux / 2 - uy / 2, cx + ux / 2 - uy / 2, cx - ux / 2 + uy / 2};
     double y[3] = {cy - uy / 2 + ux / 2, cy + uy / 2 + ux / 2, cy - uy / 2 - ux / 2};
     for (int i = 0; i < 3; i++)
-      tri.v[i] = vertex(x[i], y[i], tri.w, float(uni(0, 255)), float(uni(0, 255)), float(uni(0, 255)),
+      tri.v[i] = snappedScreenVertex(x[i], y[i], tri.w, float(uni(0, 255)), float(uni(0, 255)), float(uni(0, 255)),
                         float(uni(96, 255)));
     tris.push_back(tri);
   }
@@ -119,7 +105,7 @@ static Stream terrainStream() {
                                         float(120 + 100 * t), float(40 + 60 * t)};
     }
   auto project = [&](const P &p) {
-    return vertex(320 + zoom * p.X / p.Z, 240 + zoom * p.Y / p.Z, p.Z, p.r, p.g, p.b, 255);
+    return snappedScreenVertex(320 + zoom * p.X / p.Z, 240 + zoom * p.Y / p.Z, p.Z, p.r, p.g, p.b, 255);
   };
   // Patches in order, quads within them, as the landscape draws them.
   for (int pi = 0; pi < n; pi += 4)

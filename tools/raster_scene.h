@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "raster.h"
+#include "screen_vertex.h"
 
 // The states the program's device set-up chooses.
 inline RasterStates rasterSceneStates() {
@@ -33,17 +34,7 @@ inline void rasterSceneTriangles(Tri tri) {
   // program does: 1/16-pixel snapped screen position, oow = 1/Z.
   auto vert = [](double X, double Y, double Z, float r, float g, float b, float a) {
     const double zoom = 320.0 / std::tan(3.14159265358979 / 8);
-    auto snap = [](double v) { return float(std::floor(v * 16.0 + 0.5) / 16.0); };
-    GrVertex v{};
-    v.x = snap(320 + zoom * X / Z);
-    v.y = snap(240 + zoom * Y / Z);
-    v.z = float(Z);
-    v.oow = v.ooz = float(1.0 / Z);
-    v.r = r;
-    v.g = g;
-    v.b = b;
-    v.a = a;
-    return v;
+    return snappedScreenVertex(320 + zoom * X / Z, 240 + zoom * Y / Z, Z, r, g, b, a);
   };
   // Ground: a checker of quads from just ahead to far into the fog.
   for (int i = 0; i < 30; i++)
