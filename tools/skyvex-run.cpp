@@ -17,6 +17,7 @@
 #include "3dmain.h"
 #include "backend/headless.h"
 #include "data_folders.h"
+#include "raster.h"
 #include "resolution.h"
 #include "sound.h"
 #include "runner_args.h"
@@ -91,8 +92,9 @@ void Report() {
   for (size_t i = 0; i < n; i++) all += ms[i], sound += soundMs[i];
   std::fprintf(stderr,
                "timing frames=%zu median_ms=%.4f p99_ms=%.4f fps=%.1f sound_median_ms=%.4f "
-               "sound_share=%.2f%%\n",
-               n, median, p99, 1000.0 / median, Median(soundMs), all > 0 ? 100 * sound / all : 0.0);
+               "sound_share=%.2f%% threads=%d loops=%s\n",
+               n, median, p99, 1000.0 / median, Median(soundMs), all > 0 ? 100 * sound / all : 0.0, grThreads(),
+               rasterLoopsName(rasterMachineLoops()));
 }
 
 }  // namespace frame_timing

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <immintrin.h>
 
-#include "raster_span.h"
+#include "raster_avx2.h"
 
 void RasterSurface::resize(int w, int h) {
   width = w;
@@ -34,25 +36,11 @@ static int32_t depthOfBoardValue(uint16_t d) {
 }
 
 // Fills n 32-bit words with v: the clear runs every frame over both
-// buffers, and the plain loop costs a store a word. Thirty-two bytes per
-// store with AVX2 (aligned, so that no store straddles two cache lines),
-// else sixteen.
-__attribute__((target("avx2"))) static void fill32Avx2(uint32_t *p, size_t n, uint32_t v) {
-  size_t i = 0;
-  for (; i < n && (reinterpret_cast<uintptr_t>(p + i) & 31); i++) p[i] = v;
-  const __m256i v8 = _mm256_set1_epi32(int(v));
-  for (; i + 32 <= n; i += 32) {
-    _mm256_store_si256(reinterpret_cast<__m256i *>(p + i), v8);
-    _mm256_store_si256(reinterpret_cast<__m256i *>(p + i + 8), v8);
-    _mm256_store_si256(reinterpret_cast<__m256i *>(p + i + 16), v8);
-    _mm256_store_si256(reinterpret_cast<__m256i *>(p + i + 24), v8);
-  }
-  for (; i < n; i++) p[i] = v;
-}
-
+// buffers, and the plain loop costs a store a word. Sixteen bytes per
+// store with SSE2 (aligned, so that no store straddles two cache lines),
+// thirty-two with AVX2.
 void rasterFill32(uint32_t *p, size_t n, uint32_t v) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return fill32Avx2(p, n, v);
+  if (rasterMachineLoops() == RasterLoops::avx2) return rasterFill32Avx2(p, n, v);
   size_t i = 0;
   for (; i < n && (reinterpret_cast<uintptr_t>(p + i) & 15); i++) p[i] = v;
   const __m128i v4 = _mm_set1_epi32(int(v));
@@ -151,11 +139,41 @@ static void buildFog(RasterPipeline &p) {
   p.fogColor16 = uint64_t(fc & 255) | uint64_t((fc >> 8) & 255) << 16 | uint64_t((fc >> 16) & 255) << 32;
 }
 
+// The one place the processor is asked what it runs.
+bool rasterRuns(RasterLoops loops) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return loops != RasterLoops::avx2 || avx2;
+}
+
+const char *rasterLoopsName(RasterLoops loops) {
+  return loops == RasterLoops::avx2 ? "avx2" : loops == RasterLoops::sse2 ? "sse2" : "plain";
+}
+
+// The loops for the whole run, chosen once.
+RasterLoops rasterMachineLoops() {
+  static const RasterLoops chosen = [] {
+    const RasterLoops best = rasterRuns(RasterLoops::avx2) ? RasterLoops::avx2 : RasterLoops::sse2;
+    const char *env = std::getenv("SKYVEX_CPU");
+    if (!env || !*env) return best;
+    const char *bestName = rasterLoopsName(best);
+    if (std::strcmp(env, "plain") == 0) return RasterLoops::plain;
+    if (std::strcmp(env, "sse2") == 0) return RasterLoops::sse2;
+    if (std::strcmp(env, "avx2") == 0) {
+      if (best == RasterLoops::avx2) return best;
+      std::fprintf(stderr, "skyvex: SKYVEX_CPU=avx2, but this processor has no AVX2; using %s\n", bestName);
+      return best;
+    }
+    std::fprintf(stderr, "skyvex: SKYVEX_CPU=%s is not plain, sse2 or avx2; using %s\n", env, bestName);
+    return best;
+  }();
+  return chosen;
+}
+
 void rasterCompile(RasterPipeline &p, const RasterStates &st, RasterLoops loops) {
   p.states = st;
   buildFog(p);
   p.span = rasterPickSpan(st, loops, &p.spanName, &p.small, &p.smallRun, &p.smallLane);
-  p.wideSetup = loops == RasterLoops::best && __builtin_cpu_supports("avx2");
+  p.wideSetup = loops == RasterLoops::avx2;
 }
 
 int rasterFogAmount(const RasterPipeline &p, float oow) {

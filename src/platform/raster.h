@@ -91,17 +91,27 @@ struct RasterPipeline {
   uint64_t fogColor16 = 0;                    // fog colour as 16-bit lanes B, G, R, 0
 };
 
-// Which inner loops a pipeline may use: the fastest the processor runs
-// (AVX2 when present, else SSE2), the SSE2 ones, or only the plain
-// per-pixel loop that handles every state combination. All give the same
-// pixels; the plain loop is the reference the others are tested against.
-enum class RasterLoops { best, sse2, plain };
+// Which inner loops a pipeline uses: only the plain per-pixel loop that
+// handles every state combination, the SSE2 loops, or the AVX2 loops (and
+// the set-up compiled for AVX2). All give the same pixels; the plain loop
+// is the reference the others are tested against.
+enum class RasterLoops { plain, sse2, avx2 };
+// The loops of this run, chosen once: SKYVEX_CPU (plain, sse2 or avx2)
+// when it is set, else the best the processor runs (AVX2 when it has it,
+// else SSE2). A value that is none of those, or avx2 on a processor
+// without it, is one line on standard error, and the best is used.
+// Nothing else asks the processor what it runs.
+RasterLoops rasterMachineLoops();
+// Whether this processor runs those loops.
+bool rasterRuns(RasterLoops loops);
+// "plain", "sse2" or "avx2".
+const char *rasterLoopsName(RasterLoops loops);
 
 // Compiles states into a pipeline. The vector loops serve the state
 // combinations the program uses (iterated alpha, no alpha test, no
 // blending or alpha blending, table fog or none, any depth test); others
 // run the plain loop.
-void rasterCompile(RasterPipeline &p, const RasterStates &st, RasterLoops loops = RasterLoops::best);
+void rasterCompile(RasterPipeline &p, const RasterStates &st, RasterLoops loops = rasterMachineLoops());
 
 // Fills the whole surface: colour 0x00RRGGBB with the given alpha, and
 // depth from the 16-bit board value (0xFFFF farther than anything drawn).

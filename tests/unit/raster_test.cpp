@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "../../tools/raster_scene.h"
@@ -17,16 +18,7 @@ namespace {
 
 GrVertex vtx(double x, double y, float oow = 1.0f, float r = 255, float g = 255, float b = 255,
              float a = 255) {
-  GrVertex v{};
-  v.x = float(x);
-  v.y = float(y);
-  v.z = oow > 0 ? 1.0f / oow : 1.0f;
-  v.oow = v.ooz = oow;
-  v.r = r;
-  v.g = g;
-  v.b = b;
-  v.a = a;
-  return v;
+  return screenVertex(x, y, oow, r, g, b, a);
 }
 
 // Iterated colour and alpha straight into the buffer: no depth, fog or blend.
@@ -40,6 +32,24 @@ RasterStates plainStates() {
 RasterStates programStates() { return rasterSceneStates(); }
 
 int channel(uint32_t c, int shift) { return int((c >> shift) & 255); }
+
+// A test run on each choice of loops (the AVX2 ones where the processor
+// has them), named by it.
+class RasterOnEachLoop : public testing::TestWithParam<RasterLoops> {
+ protected:
+  void SetUp() override {
+    if (!rasterRuns(GetParam())) GTEST_SKIP() << "this processor has no AVX2";
+  }
+};
+std::string loopsName(const testing::TestParamInfo<RasterLoops> &info) {
+  return info.param == RasterLoops::avx2 ? "avx2" : info.param == RasterLoops::sse2 ? "sse2" : "plain";
+}
+INSTANTIATE_TEST_SUITE_P(Raster, RasterOnEachLoop,
+                         testing::Values(RasterLoops::plain, RasterLoops::sse2, RasterLoops::avx2), loopsName);
+
+// The same for the vector loops, which are compared with the plain one.
+class RasterVectorLoops : public RasterOnEachLoop {};
+INSTANTIATE_TEST_SUITE_P(Raster, RasterVectorLoops, testing::Values(RasterLoops::sse2, RasterLoops::avx2), loopsName);
 
 // The reference: every pixel centre of a w x h surface tested against the
 // three edge functions in long double (exact for the coordinates used
@@ -120,7 +130,6 @@ std::vector<RefPixel> reference(GrVertex a, GrVertex b, GrVertex c, int w, int h
   return ::testing::AssertionSuccess();
 }
 
-double snap16(double v) { return std::round(v * 16.0) / 16.0; }
 
 TEST(Raster, CoverageAndColourMatchTheReference) {
   // An odd width, so that span groups run over row ends and the padding.
@@ -132,7 +141,7 @@ TEST(Raster, CoverageAndColourMatchTheReference) {
   auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
   auto col = [&] { return float(uni(-40, 300)); };  // beyond 0..255 too: clamped
   // Alpha stays above 0 so that a covered pixel is never 0.
-  auto pt = [&](double x, double y) { return vtx(snap16(x), snap16(y), 1, col(), col(), col(), float(uni(40, 300))); };
+  auto pt = [&](double x, double y) { return vtx(snapSixteenth(x), snapSixteenth(y), 1, col(), col(), col(), float(uni(40, 300))); };
   for (int n = 0; n < 3000; n++) {
     GrVertex v[3];
     switch (n % 5) {
@@ -163,28 +172,25 @@ TEST(Raster, CoverageAndColourMatchTheReference) {
   }
 }
 
-// The same comparison on large surfaces, of even and odd sizes, for every
-// loop at once: triangles up to about a hundred pixels across anywhere on
-// the surface, its edges included. Only the triangle's neighbourhood is
+// The same comparison on large surfaces, of even and odd sizes, on each
+// loop: triangles up to about a hundred pixels across anywhere on the
+// surface, its edges included. Only the triangle's neighbourhood is
 // compared and cleared after each one; the whole surface is checked to be
 // untouched elsewhere every few dozen triangles.
-TEST(Raster, CoverageAndColourAtLargeAndOddSizesOnEveryLoop) {
+TEST_P(RasterOnEachLoop, CoverageAndColourAtLargeAndOddSizes) {
   const struct {
     int w, h;
   } sizes[] = {{1280, 960}, {1001, 751}};
-  const RasterLoops loops[] = {RasterLoops::best, RasterLoops::sse2, RasterLoops::plain};
   for (const auto &sz : sizes) {
-    RasterPipeline p[3];
-    RasterSurface s[3];
-    for (int k = 0; k < 3; k++) {
-      rasterCompile(p[k], plainStates(), loops[k]);
-      s[k].resize(sz.w, sz.h);
-      rasterClear(s[k], 0, 0, 0xFFFF);
-    }
+    RasterPipeline p;
+    RasterSurface s;
+    rasterCompile(p, plainStates(), GetParam());
+    s.resize(sz.w, sz.h);
+    rasterClear(s, 0, 0, 0xFFFF);
     std::mt19937 rng(4242 + unsigned(sz.w));
     auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
     auto col = [&] { return float(uni(-40, 300)); };
-    auto pt = [&](double x, double y) { return vtx(snap16(x), snap16(y), 1, col(), col(), col(), float(uni(40, 300))); };
+    auto pt = [&](double x, double y) { return vtx(snapSixteenth(x), snapSixteenth(y), 1, col(), col(), col(), float(uni(40, 300))); };
     for (int n = 0; n < 240; n++) {
       const double cx = uni(-10, sz.w + 10), cy = uni(-10, sz.h + 10);
       const double r = n % 3 == 0 ? 5 : n % 3 == 1 ? 20 : 60;
@@ -195,28 +201,25 @@ TEST(Raster, CoverageAndColourAtLargeAndOddSizesOnEveryLoop) {
       const std::vector<RefPixel> ref = reference(v[0], v[1], v[2], sz.w, sz.h);
       const int x0 = std::max(0, int(cx - r) - 8), x1 = std::min(sz.w, int(cx + r) + 9);
       const int y0 = std::max(0, int(cy - r) - 8), y1 = std::min(sz.h, int(cy + r) + 9);
-      for (int k = 0; k < 3; k++) {
-        SCOPED_TRACE(p[k].spanName);
-        rasterTriangle(s[k], p[k], v[0], v[1], v[2]);
-        for (const RefPixel &rp : ref) {
-          const uint32_t got = s[k].at(rp.x, rp.y);
-          ASSERT_NE(got, 0u) << "pixel (" << rp.x << ", " << rp.y << ") missed, " << sz.w << " x " << sz.h
-                             << ", triangle " << n;
-          for (int c = 0; c < 4; c++)
-            ASSERT_NEAR(channel(got, 8 * c), std::clamp(rp.bgra[c], 0.0, 255.0), 1.0)
-                << "pixel (" << rp.x << ", " << rp.y << ") channel " << c << ", triangle " << n;
+      rasterTriangle(s, p, v[0], v[1], v[2]);
+      for (const RefPixel &rp : ref) {
+        const uint32_t got = s.at(rp.x, rp.y);
+        ASSERT_NE(got, 0u) << "pixel (" << rp.x << ", " << rp.y << ") missed, " << sz.w << " x " << sz.h
+                           << ", triangle " << n;
+        for (int c = 0; c < 4; c++)
+          ASSERT_NEAR(channel(got, 8 * c), std::clamp(rp.bgra[c], 0.0, 255.0), 1.0)
+              << "pixel (" << rp.x << ", " << rp.y << ") channel " << c << ", triangle " << n;
+      }
+      size_t drawn = 0;
+      for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+          drawn += s.at(x, y) != 0;
+          s.at(x, y) = 0;
         }
-        size_t drawn = 0;
-        for (int y = y0; y < y1; y++)
-          for (int x = x0; x < x1; x++) {
-            drawn += s[k].at(x, y) != 0;
-            s[k].at(x, y) = 0;
-          }
-        ASSERT_EQ(drawn, ref.size()) << "pixels drawn outside, " << sz.w << " x " << sz.h << ", triangle " << n;
-        if (n % 40 == 39) {
-          ASSERT_TRUE(std::all_of(s[k].color.begin(), s[k].color.end(), [](uint32_t c) { return c == 0; }))
-              << "drawn far outside, by triangle " << n;
-        }
+      ASSERT_EQ(drawn, ref.size()) << "pixels drawn outside, " << sz.w << " x " << sz.h << ", triangle " << n;
+      if (n % 40 == 39) {
+        ASSERT_TRUE(std::all_of(s.color.begin(), s.color.end(), [](uint32_t c) { return c == 0; }))
+            << "drawn far outside, by triangle " << n;
       }
     }
   }
@@ -259,16 +262,13 @@ void expectMeshBlendedOnce(const RasterPipeline &p) {
     }
 }
 
-TEST(Raster, SharedEdgesAreDrawnOnce) {
+TEST_P(RasterOnEachLoop, SharedEdgesAreDrawnOnce) {
   RasterStates st = plainStates();
   st.blendRgbSrc = GR_BLEND_SRC_ALPHA;
   st.blendRgbDst = GR_BLEND_ONE_MINUS_SRC_ALPHA;
-  for (RasterLoops loops : {RasterLoops::best, RasterLoops::sse2, RasterLoops::plain}) {
-    RasterPipeline p;
-    rasterCompile(p, st, loops);
-    SCOPED_TRACE(p.spanName);
-    expectMeshBlendedOnce(p);
-  }
+  RasterPipeline p;
+  rasterCompile(p, st, GetParam());
+  expectMeshBlendedOnce(p);
 }
 
 // Triangles of a few pixels meeting on pixel centres, where only the fill
@@ -277,8 +277,8 @@ TEST(Raster, SharedEdgesAreDrawnOnce) {
 // and columns of centres; 3 pixels takes the four-column loop), and fans
 // around a pixel centre with whole and half pixel spokes. Each pixel the
 // reference covers is blended exactly once and no other is touched, on
-// every loop.
-TEST(Raster, SmallTrianglesMeetingOnPixelCentresAreDrawnOnce) {
+// each loop.
+TEST_P(RasterOnEachLoop, SmallTrianglesMeetingOnPixelCentresAreDrawnOnce) {
   struct Tri {
     GrVertex a, b, c;
   };
@@ -339,22 +339,19 @@ TEST(Raster, SmallTrianglesMeetingOnPixelCentresAreDrawnOnce) {
     if (areas[n] >= 0) {
       ASSERT_EQ(covered, areas[n]) << "a mesh covers its area, scene " << n;
     }
-    for (RasterLoops loops : {RasterLoops::best, RasterLoops::sse2, RasterLoops::plain}) {
-      RasterPipeline p;
-      rasterCompile(p, st, loops);
-      SCOPED_TRACE(p.spanName);
-      if (loops == RasterLoops::best && __builtin_cpu_supports("avx2")) {
-        ASSERT_NE(p.small, nullptr);
-      }
-      RasterSurface s;
-      s.resize(w, h);
-      rasterClear(s, background, 0, 0xFFFF);
-      for (const Tri &t : scenes[n]) rasterTriangle(s, p, t.a, t.b, t.c);
-      for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
-          ASSERT_EQ(s.at(x, y), count[size_t(y) * w + x] ? once : background)
-              << "pixel " << x << ", " << y << ", scene " << n;
+    RasterPipeline p;
+    rasterCompile(p, st, GetParam());
+    if (GetParam() == RasterLoops::avx2) {
+      ASSERT_NE(p.small, nullptr) << "the small-triangle loop";
     }
+    RasterSurface s;
+    s.resize(w, h);
+    rasterClear(s, background, 0, 0xFFFF);
+    for (const Tri &t : scenes[n]) rasterTriangle(s, p, t.a, t.b, t.c);
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++)
+        ASSERT_EQ(s.at(x, y), count[size_t(y) * w + x] ? once : background)
+            << "pixel " << x << ", " << y << ", scene " << n;
   }
 }
 
@@ -496,8 +493,6 @@ TEST(Raster, ExponentialTableFog) {
 // states they are specialised for: each depth compare with and without
 // depth writes, depth buffering off, fog off and by table, no blending and
 // alpha blending, over many overlapping triangles of every size.
-class RasterVectorLoops : public ::testing::TestWithParam<RasterLoops> {};
-
 TEST_P(RasterVectorLoops, EveryStateCombinationEqualsThePlainLoop) {
   std::vector<RasterStates> combos;
   for (int fn = GR_CMP_NEVER; fn <= GR_CMP_ALWAYS + 1; fn++)  // one past ALWAYS: depth buffering off
@@ -539,7 +534,7 @@ TEST_P(RasterVectorLoops, EveryStateCombinationEqualsThePlainLoop) {
       // Depths near the clear's, and equal at times, for the equality compares.
       const float oow = n % 3 == 0 ? 1 / 256.0f : float(1 / uni(1, 70000));
       for (auto &q : v)
-        q = vtx(snap16(cx + uni(-r, r)), snap16(cy + uni(-r, r)), n % 3 == 0 ? oow : float(1 / uni(1, 70000)),
+        q = vtx(snapSixteenth(cx + uni(-r, r)), snapSixteenth(cy + uni(-r, r)), n % 3 == 0 ? oow : float(1 / uni(1, 70000)),
                 float(uni(0, 255)), float(uni(0, 255)), float(uni(0, 255)), float(uni(-20, 275)));
       if (n % 5 == 2) {
         // One alpha at every corner: opaque at 255 and above (the loops
@@ -571,11 +566,6 @@ TEST_P(RasterVectorLoops, EveryStateCombinationEqualsThePlainLoop) {
   }
 }
 
-const char *loopsName(const testing::TestParamInfo<RasterLoops> &info) {
-  return info.param == RasterLoops::best ? "best" : info.param == RasterLoops::sse2 ? "sse2" : "plain";
-}
-INSTANTIATE_TEST_SUITE_P(Raster, RasterVectorLoops, testing::Values(RasterLoops::best, RasterLoops::sse2), loopsName);
-
 // Triangles drawn several at a time (rasterTriangles, whose set-up takes
 // eight in vector lanes) give the pixels and depths of the same triangles
 // drawn one by one with the plain loop, in order, on every size: small
@@ -584,14 +574,14 @@ INSTANTIATE_TEST_SUITE_P(Raster, RasterVectorLoops, testing::Values(RasterLoops:
 // and non-finite ones among them, oow of either sign and zero, colours
 // far out of range, and runs that do not fill a group of eight. The
 // narrow picture is narrower than a small triangle's box may be wide.
-TEST(Raster, TrianglesSetUpTogetherEqualOneByOne) {
+TEST_P(RasterVectorLoops, TrianglesSetUpTogetherEqualOneByOne) {
   const struct {
     int w, h;
   } sizes[] = {{640, 480}, {1280, 960}, {1001, 751}, {13, 9}};
   const float inf = std::numeric_limits<float>::infinity();
   for (const auto &sz : sizes) {
     RasterPipeline fast, plain;
-    rasterCompile(fast, programStates());
+    rasterCompile(fast, programStates(), GetParam());
     rasterCompile(plain, programStates(), RasterLoops::plain);
     RasterSurface a, b;
     a.resize(sz.w, sz.h);
@@ -607,7 +597,7 @@ TEST(Raster, TrianglesSetUpTogetherEqualOneByOne) {
       const double r = n % 10 == 9 ? 40 : n % 10 == 8 ? 12 : 4;
       const float oow = float(1 / uni(1, 60000));
       GrVertex t[3];
-      for (auto &q : t) q = vtx(snap16(cx + uni(-r, r)), snap16(cy + uni(-r, r)), oow * float(uni(0.9, 1.1)), col(),
+      for (auto &q : t) q = vtx(snapSixteenth(cx + uni(-r, r)), snapSixteenth(cy + uni(-r, r)), oow * float(uni(0.9, 1.1)), col(),
                                 col(), col(), col());
       switch (n % 13) {
         case 0:  // on pixel centres and half-pixel lines: fill rule ties
@@ -697,7 +687,7 @@ TEST(Raster, PartlyOffScreenDrawsTheOnScreenPartOfTheWhole) {
   RasterPipeline p;
   rasterCompile(p, plainStates());
   std::mt19937 rng(3);
-  auto uni = [&](double lo, double hi) { return snap16(std::uniform_real_distribution<double>(lo, hi)(rng)); };
+  auto uni = [&](double lo, double hi) { return snapSixteenth(std::uniform_real_distribution<double>(lo, hi)(rng)); };
   for (int n = 0; n < 60; n++) {
     GrVertex v[3], u[3];
     for (int i = 0; i < 3; i++) {

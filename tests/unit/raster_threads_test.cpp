@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../tools/raster_scene.h"
+#include "../../tools/screen_vertex.h"
 #include "3dmain.h"
 #include "backend/headless.h"
 #include "png_write.h"
@@ -108,16 +109,15 @@ TEST(RasterThreads, BatchesGiveTheOneThreadColoursAndDepths) {
   const int W = 1001, H = 751;
   std::mt19937 rng(21);
   auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-  auto snap = [](double v) { return float(std::floor(v * 16.0 + 0.5) / 16.0); };
   std::vector<GrVertex> tris;
   for (int n = 0; n < 3000; n++) {
     const double cx = uni(-20, W + 20), cy = uni(-20, H + 20);
     const double r = n % 4 == 0 ? 3 : n % 4 == 1 ? 40 : n % 4 == 2 ? 300 : 1e9;
     for (int i = 0; i < 3; i++) {
       GrVertex v{};
-      v.x = snap(cx + uni(-r, r));
-      v.y = snap(cy + uni(-r, r));
-      if (n % 8 == 5) v.x = snap(kRasterTileWidth * std::floor(uni(1, 7)) + uni(-0.6, 0.6));  // along a tile edge
+      v.x = snapSixteenth(cx + uni(-r, r));
+      v.y = snapSixteenth(cy + uni(-r, r));
+      if (n % 8 == 5) v.x = snapSixteenth(kRasterTileWidth * std::floor(uni(1, 7)) + uni(-0.6, 0.6));  // along a tile edge
       v.oow = v.ooz = float(1 / uni(1, 60000));
       v.r = float(uni(0, 255));
       v.g = float(uni(0, 255));
