@@ -1,7 +1,8 @@
 # The display window pushed about without a window manager, before Caps
 # Lock (when any key that reaches the game ends it): resized far beyond
 # the screen by another client, Alt+Enter held while Alt is let go before
-# Return (whose auto-repeats then come without Alt), and a burst of Alt+Enter.
+# Return (whose auto-repeats then come without Alt), and a burst of Alt+Enter
+# on a busy machine.
 # Each time the program keeps running and ends normally on a key.
 . "$(dirname "$0")/lib.sh"
 XVFB_SCREEN=1280x1024
@@ -46,10 +47,18 @@ press Return
 wait_end
 check "after Alt+Enter with Alt let go first, a plain Return ends it with 0" 0 "$rc"
 
-# 3. Forty Alt+Enter 5 ms apart.
+# 3. Forty Alt+Enter 5 ms apart, the program falling behind them as on a
+# busy machine: it shares one processor with two busy loops. Each switch
+# makes SDL read the keyboard anew, as it is by then, and a Return pressed
+# with Alt may still wait in the queue after Alt's release was read.
 start
+cpu=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
+busy=""
+for i in 1 2; do taskset -c "$cpu" sh -c 'while :; do :; done' & busy="$busy $!"; done
+taskset -a -p -c "$cpu" $pid >/dev/null
 timeout 20 xdotool key --delay 5 $(for i in $(seq 40); do echo alt+Return; done)
 sleep 1
+kill $busy
 alive "forty fast Alt+Enter"
 quit "after forty fast Alt+Enter"
 

@@ -90,13 +90,13 @@ bool programFocusChanged(bk::Event *e) {
 // go first, the Return's auto-repeats and its key-up still arrive, now
 // without Alt, and must not reach the game as a plain Return (before Caps
 // Lock any key-down ends the program). True when this key event is part of
-// an Alt+Enter; its first press switches.
+// an Alt+Enter; its first press switches. alt: Alt was held (altHeld).
 bool g_returnOfAltEnter = false;
 
-bool altEnterKey(const SDL_KeyboardEvent &key) {
+bool altEnterKey(const SDL_KeyboardEvent &key, bool alt) {
   if (key.keysym.sym != SDLK_RETURN) return false;
   const bool down = key.state == SDL_PRESSED;
-  if (down && (key.keysym.mod & KMOD_ALT) && !key.repeat) {
+  if (down && alt && !key.repeat) {
     g_returnOfAltEnter = true;
     bk::sdl::toggleFullscreen();
     return true;
@@ -107,14 +107,14 @@ bool altEnterKey(const SDL_KeyboardEvent &key) {
 }
 
 // Alt+S, a system key like Alt+Enter: the game never sees it.
-void screenshotKey(const SDL_KeyboardEvent &key) {
-  if (key.keysym.sym != SDLK_s || !(key.keysym.mod & KMOD_ALT) || key.repeat) return;
+void screenshotKey(const SDL_KeyboardEvent &key, bool alt) {
+  if (key.keysym.sym != SDLK_s || !alt || key.repeat) return;
   bk::sdl::screenshotOnNextPresent();
 }
 
 // Alt+M, a system key too.
-void muteKey(const SDL_KeyboardEvent &key) {
-  if (key.keysym.sym != SDLK_m || !(key.keysym.mod & KMOD_ALT) || key.repeat) return;
+void muteKey(const SDL_KeyboardEvent &key, bool alt) {
+  if (key.keysym.sym != SDLK_m || !alt || key.repeat) return;
   bk::sdl::toggleMute();
 }
 
@@ -140,6 +140,7 @@ bool pollEvent(Event *e) {
         *e = {EV_CLOSE, 0, 0, 0, 0};
         return true;
       case SDL_SYSWMEVENT:
+        x11NoteKeyEvent(ev.syswm.msg);
         // Another client destroyed one of our windows: as if it was closed.
         if (!x11WindowDestroyed(ev.syswm.msg, g_console) && !x11WindowDestroyed(ev.syswm.msg, g_display)) break;
         *e = {EV_CLOSE, 0, 0, 0, 0};
@@ -147,17 +148,20 @@ bool pollEvent(Event *e) {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         bool down = ev.type == SDL_KEYDOWN;
-        const bool altEnter = altEnterKey(ev.key);
-        if (down) screenshotKey(ev.key);
-        if (down) muteKey(ev.key);
+        // Alt as SDL has it, or as the X server saw it when the key moved
+        // (SDL's state can fall behind: see x11KeyHadAlt).
+        const bool alt = x11KeyHadAlt(down) || (ev.key.keysym.mod & KMOD_ALT);
+        const bool altEnter = altEnterKey(ev.key, alt);
+        if (down) screenshotKey(ev.key, alt);
+        if (down) muteKey(ev.key, alt);
         // Alt+G, a system key too: the mouse lets the pointer go or takes it.
-        if (down && ev.key.keysym.sym == SDLK_g && (ev.key.keysym.mod & KMOD_ALT)) {
+        if (down && ev.key.keysym.sym == SDLK_g && alt) {
           if (ev.key.repeat) break;
           *e = {EV_POINTERKEY, 0, 0, 0, 0};
           return true;
         }
         int vk = virtualKey(ev.key.keysym);
-        bool sys = (ev.key.keysym.mod & KMOD_ALT) || altEnter || vk == VK_F10 || vk == VK_MENU;
+        bool sys = alt || altEnter || vk == VK_F10 || vk == VK_MENU;
         EventType type = down ? (sys ? EV_SYSKEYDOWN : EV_KEYDOWN) : (sys ? EV_SYSKEYUP : EV_KEYUP);
         *e = {type, vk, ev.key.repeat ? 1 : 0, 0, 0};
         return true;

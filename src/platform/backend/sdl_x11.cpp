@@ -125,6 +125,29 @@ bool x11WindowDestroyed(const SDL_SysWMmsg *msg, SDL_Window *window) {
 
 namespace {
 
+// The last X key event SDL passed on and has not reported yet.
+enum class NotedKey { kNone, kPress, kRelease };
+NotedKey g_notedKey = NotedKey::kNone;
+bool g_notedAlt = false;
+
+}  // namespace
+
+void x11NoteKeyEvent(const SDL_SysWMmsg *msg) {
+  if (!msg || msg->subsystem != SDL_SYSWM_X11) return;
+  const XEvent &e = msg->msg.x11.event;
+  if (e.type != KeyPress && e.type != KeyRelease) return;
+  g_notedKey = e.type == KeyPress ? NotedKey::kPress : NotedKey::kRelease;
+  g_notedAlt = (e.xkey.state & Mod1Mask) != 0;  // Mod1 is Alt on every common keymap
+}
+
+bool x11KeyHadAlt(bool down) {
+  const bool noted = g_notedKey == (down ? NotedKey::kPress : NotedKey::kRelease);
+  g_notedKey = NotedKey::kNone;
+  return noted && g_notedAlt;
+}
+
+namespace {
+
 // A connection of our own, open from start to exit: at exit SDL's may be
 // gone already.
 Display *g_capsDisplay = nullptr;

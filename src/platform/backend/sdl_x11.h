@@ -22,6 +22,21 @@ void x11Watch(SDL_Window *window);
 // Whether msg (an SDL_SYSWMEVENT's) tells that window was destroyed.
 bool x11WindowDestroyed(const SDL_SysWMmsg *msg, SDL_Window *window);
 
+// SDL's own modifier state can fall behind the key events it reports.
+// When one of its windows gains the X focus (as the fullscreen change
+// brings about) SDL reads the keyboard as it is at that moment; on a busy
+// machine the keys may have moved on by then, so Alt can be let go in
+// SDL's state while a Return pressed with it still waits in the queue, and
+// that Return then comes without Alt. The X key event itself carries the
+// modifiers the server saw when the key went down. x11NoteKeyEvent keeps
+// them from each X key event SDL passes on (as an SDL_SYSWMEVENT, just
+// before its own key event); x11KeyHadAlt(down) tells whether the key
+// event SDL reports now was a press (down) or release with Alt held, and
+// forgets it, so a key event SDL makes up itself, with no X event of its
+// own, is judged by SDL's state alone.
+void x11NoteKeyEvent(const SDL_SysWMmsg *msg);
+bool x11KeyHadAlt(bool down);
+
 // Caps Lock as it is now is put back when the program ends: the game asks
 // for it to be pressed, and the lock belongs to the X server, shared by
 // every program of the desktop.
