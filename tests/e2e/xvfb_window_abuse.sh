@@ -23,12 +23,30 @@ quit() {  # quit DESCRIPTION
   check "$1: a key then ends it with 0" 0 "$rc"
 }
 
-# 1. The largest size X allows: the window comes back within the screen.
+# The program shares one processor with two busy loops and falls behind,
+# as on a busy machine. busy_start, then busy_end.
+busy_start() {
+  local cpu
+  cpu=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
+  busy=""
+  for i in 1 2; do taskset -c "$cpu" sh -c 'while :; do :; done' & busy="$busy $!"; done
+  taskset -a -p -c "$cpu" $pid >/dev/null
+}
+busy_end() { kill $busy; busy=""; }
+trap 'kill $busy 2>/dev/null; end_session' EXIT
+
+# 1. The largest size X allows, again and again while the program is busy
+# (so that a resize can land in the middle of a frame): each time the
+# window comes back within the screen.
 start
-timeout 5 xdotool windowsize "$display" 32767 32767
-for i in $(seq 50); do [ "$(size "$display")" = "1280 1024" ] && break; sleep 0.1; done
+busy_start
+for n in $(seq 10); do
+  timeout 5 xdotool windowsize "$display" 32767 32767
+  for i in $(seq 50); do [ "$(size "$display")" = "1280 1024" ] && break; sleep 0.1; done
+done
+busy_end
 sleep 1
-alive "resized to 32767 x 32767, the program keeps running"
+alive "resized to 32767 x 32767 ten times, the program keeps running"
 check "the display window is given back the screen's size" "1280 1024" "$(size "$display")"
 quit "after the resize"
 
@@ -47,18 +65,14 @@ press Return
 wait_end
 check "after Alt+Enter with Alt let go first, a plain Return ends it with 0" 0 "$rc"
 
-# 3. Forty Alt+Enter 5 ms apart, the program falling behind them as on a
-# busy machine: it shares one processor with two busy loops. Each switch
+# 3. Forty Alt+Enter 5 ms apart while the program is busy. Each switch
 # makes SDL read the keyboard anew, as it is by then, and a Return pressed
 # with Alt may still wait in the queue after Alt's release was read.
 start
-cpu=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
-busy=""
-for i in 1 2; do taskset -c "$cpu" sh -c 'while :; do :; done' & busy="$busy $!"; done
-taskset -a -p -c "$cpu" $pid >/dev/null
+busy_start
 timeout 20 xdotool key --delay 5 $(for i in $(seq 40); do echo alt+Return; done)
 sleep 1
-kill $busy
+busy_end
 alive "forty fast Alt+Enter"
 quit "after forty fast Alt+Enter"
 

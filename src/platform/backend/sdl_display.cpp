@@ -203,10 +203,16 @@ bool displayOpen(int width, int height, bool fullscreen) {
 }
 
 // The texture, which holds the picture, shown scaled to the window; not
-// when the window has grown beyond the desktop (asked just before drawing,
-// see displayFitsDesktop). True when it was drawn.
+// when the window has grown beyond the desktop (see displayFitsDesktop).
+// The server is held from the size check to the present (when no window
+// manager keeps the window's size within the desktop), so that no other
+// client can resize the window in between. True when it was drawn.
 static bool showTexture() {
-  if (!displayFitsDesktop()) return false;
+  x11HoldServer(g_display);
+  if (!displayFitsDesktop()) {
+    x11ReleaseServer();
+    return false;
+  }
   int ww, wh;
   SDL_GetRendererOutputSize(g_renderer, &ww, &wh);
   double scale = std::fmin(double(ww) / g_textureWidth, double(wh) / g_textureHeight);
@@ -217,6 +223,7 @@ static bool showTexture() {
   SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
   sdl::drawOverlay(g_renderer, g_textureWidth, g_textureHeight);
   SDL_RenderPresent(g_renderer);
+  x11ReleaseServer();
   return true;
 }
 

@@ -74,6 +74,41 @@ bool sdlWindowServerSize(SDL_Window *window, int *width, int *height) {
   return true;
 }
 
+namespace {
+
+Display *g_heldDisplay = nullptr;  // the connection holding the server grab
+
+// Whether a window manager runs, asked again at most once a second.
+constexpr Uint32 kWindowManagerRecheckMs = 1000;
+bool windowManagerRunningNow(SDL_Window *window) {
+  static Uint32 askedAt = 0;
+  static bool running = true;
+  const Uint32 now = SDL_GetTicks();
+  if (askedAt == 0 || now - askedAt >= kWindowManagerRecheckMs) {
+    running = sdlWindowManagerRunning(window);
+    askedAt = now ? now : 1;
+  }
+  return running;
+}
+
+}  // namespace
+
+void x11HoldServer(SDL_Window *window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (g_heldDisplay || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  if (windowManagerRunningNow(window)) return;
+  g_heldDisplay = info.info.x11.display;
+  XGrabServer(g_heldDisplay);
+}
+
+void x11ReleaseServer() {
+  if (!g_heldDisplay) return;
+  XUngrabServer(g_heldDisplay);
+  XFlush(g_heldDisplay);
+  g_heldDisplay = nullptr;
+}
+
 bool x11DisplayOpens() {
   Display *d = XOpenDisplay(nullptr);
   if (d) XCloseDisplay(d);

@@ -11,6 +11,18 @@ bool sdlWindowManagerRunning(SDL_Window *window);
 // events. False off X11, or when the server cannot tell.
 bool sdlWindowServerSize(SDL_Window *window, int *width, int *height);
 
+// Without a window manager any client can resize our window at any moment,
+// and the software GL that presents the picture reads the window's size
+// from the server during the frame and makes and sends a picture that
+// large: at 32767 x 32767 that overflows. x11HoldServer grabs the server
+// when no window manager runs, so that no other client's request is carried
+// out until x11ReleaseServer: a size read in between (sdlWindowServerSize)
+// is the size the frame is presented at. With a window manager the
+// window's maximum size holds it, and nothing is grabbed (a grab would
+// stall a compositor every frame).
+void x11HoldServer(SDL_Window *window);
+void x11ReleaseServer();
+
 // Whether the X server DISPLAY names accepts a connection.
 bool x11DisplayOpens();
 
