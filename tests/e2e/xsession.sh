@@ -57,6 +57,16 @@ press() {
   sleep 0.3
   timeout 5 xdotool keyup "$1"
 }
+# Starts openbox as $wm and waits up to 5 s for it to announce itself on
+# the root window, so that the windows made after it get its frames.
+start_openbox() {
+  openbox >"$WORK/openbox.log" 2>&1 &
+  wm=$!
+  for i in $(seq 50); do
+    timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+    sleep 0.1
+  done
+}
 # Waits up to 10 s for skyvex to end; its exit code goes into $rc.
 wait_end() {
   for i in $(seq 100); do

@@ -45,11 +45,6 @@ placed() {  # placed SETTING MANAGER
 }
 
 for setting in native 2880x2160; do placed $setting "no window manager"; done
-openbox >"$WORK/openbox.log" 2>&1 &
-wm=$!
-for i in $(seq 50); do
-  timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+start_openbox
 for setting in native 2880x2160; do placed $setting openbox; done
 finish

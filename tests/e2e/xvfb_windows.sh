@@ -97,12 +97,7 @@ rm "$XDG_CONFIG_HOME/skyvex/skyvex.conf"
 
 # 2. Under openbox: the frames side by side too; a resized display shows
 # the picture letterboxed; Alt+Enter fullscreen and back to the old size.
-openbox >"$WORK/openbox.log" 2>&1 &
-wm=$!
-for i in $(seq 50); do
-  timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+start_openbox
 start
 read cx cy cw ch <<<"$(geom "$console")"
 read dx dy dw dh <<<"$(geom "$display")"

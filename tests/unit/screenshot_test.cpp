@@ -5,47 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "png_write.h"
+#include "scratch_support.h"
 #include "screenshot.h"
 
 namespace {
-
-struct ScratchFolder {
-  std::string path;
-  ScratchFolder() {
-    path = (std::filesystem::temp_directory_path() / "skyvex-shot-XXXXXX").string();
-    if (!mkdtemp(path.data())) ADD_FAILURE() << "no scratch folder";
-  }
-  ~ScratchFolder() { std::filesystem::remove_all(path); }
-};
-
-// Sets the variables of one case (an empty value unsets) and puts the old
-// ones back afterwards.
-struct Environment {
-  std::map<std::string, std::string> saved;
-  std::vector<std::string> unset;
-  void set(const std::string &name, const std::string &value) {
-    if (!saved.count(name) && std::find(unset.begin(), unset.end(), name) == unset.end()) {
-      const char *old = std::getenv(name.c_str());
-      if (old) saved[name] = old;
-      else unset.push_back(name);
-    }
-    if (value.empty()) unsetenv(name.c_str());
-    else setenv(name.c_str(), value.c_str(), 1);
-  }
-  ~Environment() {
-    for (auto &kv : saved) setenv(kv.first.c_str(), kv.second.c_str(), 1);
-    for (auto &name : unset) unsetenv(name.c_str());
-  }
-};
 
 bool isFolder(const std::string &path) {
   struct stat st;
