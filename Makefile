@@ -1,6 +1,9 @@
 # make run   : install what the program needs, build it, start it from build/
-# make test  : the same, plus the test tools, then every test through ctest
-#              and the unit tests once more in a random order (SEED=N repeats one)
+# make build : build/ whole (the program, the runner and the other tools,
+#              the tests where GoogleTest is found), no package step
+# make test  : the same set-up as run, plus the test tools, then every test
+#              through ctest and the unit tests once more in a random order
+#              (SEED=N repeats one)
 # make bench : the benchmarks (not part of the tests)
 # make fuzz  : the model loader's fuzz target for FUZZ_RUNS executions
 # make install / uninstall : PREFIX (default /usr/local) and DESTDIR as usual
