@@ -12,7 +12,8 @@ for display in none ":$free"; do
   if [ $display = none ]; then set -- env -u DISPLAY -u WAYLAND_DISPLAY; else set -- env -u WAYLAND_DISPLAY DISPLAY=$display; fi
   "$@" timeout 5 "$SKYVEX" --help >"$WORK/help" 2>"$WORK/err"
   check "--help, display $display: exit code and nothing on standard error" "0:" "$?:$(cat "$WORK/err")"
-  for want in "usage: skyvex" "Press Caps Lock first" "Skyvex display" "Alt+Enter" "SKYVEX_RESOLUTION" "man 6 skyvex"; do
+  for want in "usage: skyvex" "Press Caps Lock first" "Skyvex display" "Alt+Enter" "F1" "Alt+M" "Alt+G" \
+              "Space / Enter" "skyvex.conf" "SKYVEX_RESOLUTION" "SKYVEX_LOOK" "man 6 skyvex"; do
     grep -qF "$want" "$WORK/help" || fail "--help, display $display: the usage names [$want]"
   done
   "$@" timeout 5 "$SKYVEX" -h >"$WORK/h"
