@@ -4,15 +4,21 @@
 # memory for its length.
 . "$(dirname "$0")/lib.sh"
 
-# Runs the runner with the given words; sets rc, ms (wall time), kb (peak
-# resident memory) and lines (standard-error lines).
+# Runs the runner with the given words; sets rc, ms (processor time, user
+# and system), kb (peak resident memory) and lines (standard-error lines).
+# Processor time, not wall time: on a busy machine a run waits for a
+# processor far longer than it computes, while work that grows with a
+# range's length shows the same whatever else runs. A run that never ends
+# is stopped by the timeout, and its exit code fails the case.
 measure() {
-  start=$(date +%s%N)
-  /usr/bin/time -f %M -o "$WORK/rss" timeout 10 "$RUN" "$@" >/dev/null 2>"$WORK/err"; rc=$?
-  ms=$(( ($(date +%s%N) - start) / 1000000 ))
-  kb=$(tail -1 "$WORK/rss")
+  /usr/bin/time -f '%M %U %S' -o "$WORK/rss" timeout 10 "$RUN" "$@" >/dev/null 2>"$WORK/err"; rc=$?
+  read -r kb user system < <(tail -1 "$WORK/rss")
+  ms=$(awk -v u="$user" -v s="$system" 'BEGIN {printf "%d", (u + s) * 1000}')
   lines=$(wc -l <"$WORK/err")
 }
+# The most processor time a case may take: a few times what the sanitizer
+# build needs for start-up and three frames.
+MAX_MS=2000
 
 while IFS='|' read -r args; do
   [ -n "$args" ] || continue
@@ -21,7 +27,7 @@ while IFS='|' read -r args; do
   check "[$args] exit code" 2 "$rc"
   check "[$args] one line on standard error" 1 "$lines"
   grep -q "^skyvex-run: " "$WORK/err" || fail "[$args] the line names the runner: $(cat "$WORK/err")"
-  [ "$ms" -lt 1000 ] || fail "[$args] took $ms ms"
+  [ "$ms" -lt $MAX_MS ] || fail "[$args] took $ms ms of processor time"
   [ "$kb" -lt 100000 ] || fail "[$args] used $kb kB"
 done <<'CASES'
 --frames 0
@@ -66,7 +72,7 @@ for args in "--frames 3 --key 2147483647:q" "--frames 3 --hold 2147483646-214748
             "--frames 3 --step-ms 2147483647 --capture-every 2147483647 --seed 4294967295"; do
   measure $args
   check "[$args] exit code" 0 "$rc"
-  [ "$ms" -lt 1000 ] || fail "[$args] took $ms ms"
+  [ "$ms" -lt $MAX_MS ] || fail "[$args] took $ms ms of processor time"
   [ "$kb" -lt 100000 ] || fail "[$args] used $kb kB"
 done
 
