@@ -85,11 +85,13 @@ bool displayHasFocus();  // the display window has it
 bool mouseHold(bool on);
 
 // Joysticks and game pads, numbered in the order they were connected.
+constexpr int kJoyAxes = 6;         // X, Y, Z, R, U, V
+constexpr int kJoyMostButtons = 32; // the bits of JoyDevice::buttons
 struct JoyDevice {
   char name[32];
-  bool hasAxis[6];     // X, Y, Z, R, U, V
-  int axis[6];         // 0..65535, centre 32768; 0 for an axis the device lacks
-  int numButtons;      // at most 32
+  bool hasAxis[kJoyAxes];
+  int axis[kJoyAxes];  // 0..65535, centre 32768; 0 for an axis the device lacks
+  int numButtons;      // at most kJoyMostButtons
   uint32_t buttons;    // bit n: button n + 1 is down
   bool hasPov;
   int pov;             // hat: hundredths of a degree clockwise from forward, -1 centred

@@ -248,7 +248,11 @@ uint32_t *displayBuffer(int width, int height, int *pitch) {
   if (width != g_textureWidth || height != g_textureHeight) return nullptr;
   void *pixels = nullptr;
   int bytes = 0;
-  if (SDL_LockTexture(g_texture, nullptr, &pixels, &bytes) != 0 || bytes % 4 != 0) return nullptr;
+  if (SDL_LockTexture(g_texture, nullptr, &pixels, &bytes) != 0) return nullptr;
+  if (bytes % 4 != 0) {  // rows that are no whole pixels: the copy path instead
+    SDL_UnlockTexture(g_texture);
+    return nullptr;
+  }
   g_locked = true;
   *pitch = bytes / 4;
   return static_cast<uint32_t *>(pixels);

@@ -17,7 +17,10 @@ struct OpenJoy {
   SDL_Joystick *joy = nullptr;
   SDL_GameController *pad = nullptr;
 };
-OpenJoy g_joys[16];
+// The devices kept open, by SDL's device index (one at a higher index is
+// not read).
+constexpr int kOpenJoysticks = 16;
+OpenJoy g_joys[kOpenJoysticks];
 
 void closeJoy(OpenJoy &j) {
   if (j.pad) SDL_GameControllerClose(j.pad);
@@ -26,7 +29,7 @@ void closeJoy(OpenJoy &j) {
 }
 
 OpenJoy *openJoy(int index) {
-  if (index < 0 || index >= 16 || index >= SDL_NumJoysticks()) return nullptr;
+  if (index < 0 || index >= kOpenJoysticks || index >= SDL_NumJoysticks()) return nullptr;
   SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
   OpenJoy &j = g_joys[index];
   if (j.joy && j.id == id && SDL_JoystickGetAttached(j.joy)) return &j;
@@ -51,10 +54,10 @@ int hatAngle(bool up, bool right, bool down, bool left) {
 int axis0To65535(Sint16 v) { return int(v) + 32768; }
 
 void readPad(SDL_GameController *p, bk::JoyDevice *d) {
-  static const SDL_GameControllerAxis axes[6] = {
+  static const SDL_GameControllerAxis axes[bk::kJoyAxes] = {
       SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY, SDL_CONTROLLER_AXIS_INVALID,
       SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY, SDL_CONTROLLER_AXIS_INVALID};
-  for (int a = 0; a < 6; a++) {
+  for (int a = 0; a < bk::kJoyAxes; a++) {
     if (axes[a] == SDL_CONTROLLER_AXIS_INVALID) continue;
     d->hasAxis[a] = true;
     d->axis[a] = axis0To65535(SDL_GameControllerGetAxis(p, axes[a]));
@@ -76,12 +79,12 @@ void readPad(SDL_GameController *p, bk::JoyDevice *d) {
 
 void readJoystick(SDL_Joystick *j, bk::JoyDevice *d) {
   int axes = SDL_JoystickNumAxes(j);
-  for (int a = 0; a < 6 && a < axes; a++) {
+  for (int a = 0; a < bk::kJoyAxes && a < axes; a++) {
     d->hasAxis[a] = true;
     d->axis[a] = axis0To65535(SDL_JoystickGetAxis(j, a));
   }
   d->numButtons = SDL_JoystickNumButtons(j);
-  if (d->numButtons > 32) d->numButtons = 32;
+  if (d->numButtons > bk::kJoyMostButtons) d->numButtons = bk::kJoyMostButtons;
   if (d->numButtons < 0) d->numButtons = 0;
   for (int b = 0; b < d->numButtons; b++)
     if (SDL_JoystickGetButton(j, b)) d->buttons |= 1u << b;
