@@ -17,6 +17,8 @@ namespace {
 
 bool g_consoleDirty = false;
 uint32_t g_lastFlush = 0;
+// While text comes in, it reaches the screen at least this often.
+const uint32_t kFlushEveryMs = 30;
 
 // The console's lines need this many columns: the longest start-up line
 // and the two-column indent, with a little room.
@@ -119,7 +121,7 @@ void consoleText(int x, int y, const char *text, int len) {
     if (static_cast<unsigned char>(c) < 32) c = ' ';
   sdl::drawConsoleText(s, x, y, line);
   g_consoleDirty = true;
-  if (sdl::nowMs() - g_lastFlush >= 30) sdl::flushConsole();
+  if (sdl::nowMs() - g_lastFlush >= kFlushEveryMs) sdl::flushConsole();
 }
 
 }  // namespace bk
