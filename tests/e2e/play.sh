@@ -13,14 +13,35 @@ cd "$(dirname "$RUN")" || exit 1  # the models are found from the build folder
 # (576 pieces). Rams add 4 pieces each for 20 s and are left out here.
 BOUND=675
 
-"$RUN" --frames 7500 --seed 7 --dump-every 500 >"$WORK/a" || fail "first run"
-"$RUN" --frames 7500 --seed 7 --dump-every 500 >"$WORK/b" || fail "second run"
+# Every run is on its own, so they all run at once; the checks follow.
+# A run's exit code is kept in WORK/NAME.rc.
+started() {  # started NAME COMMAND...: runs COMMAND in the background
+  local name=$1
+  shift
+  ( "$@"; echo $? >"$WORK/$name.rc" ) &
+}
+rc_of() { cat "$WORK/$1.rc" 2>/dev/null; }
+started a "$RUN" --frames 7500 --seed 7 --dump-every 500 >"$WORK/a"
+started b "$RUN" --frames 7500 --seed 7 --dump-every 500 >"$WORK/b"
+every_frame() {  # every_frame SEED FRAMES OUT [runner options]: each frame's world checked
+  local seed=$1 frames=$2 out=$3
+  shift 3
+  "$RUN" --frames "$frames" --seed "$seed" --dump-every 1 "$@" |
+    awk -v step=0.016 -v bound=$BOUND -f "$CHECK" >"$out"
+}
+started check every_frame 7 7500 "$WORK/check" --trace 2>"$WORK/trace"
+# The first minute of other seeds, every frame checked the same way: other
+# landscapes bring ships and tanks to the walls, where they rest highest.
+for seed in 1 2 3 4 5 6; do started check$seed every_frame $seed 3750 "$WORK/check$seed"; done
+started three "$RUN" --frames 11300 --seed 7 --trace 2>"$WORK/trace2" >/dev/null
+wait
+
+check "first run" 0 "$(rc_of a)"
+check "second run" 0 "$(rc_of b)"
 check "the same run twice" "" "$(cmp "$WORK/a" "$WORK/b" 2>&1)"
 check "dumps every 500 frames, from 0 to 7500" "$(seq 0 500 7500 | sed 's/^/end /')" \
   "$(grep '^end ' "$WORK/a")"
 
-"$RUN" --frames 7500 --seed 7 --dump-every 1 --trace 2>"$WORK/trace" |
-  awk -v step=0.016 -v bound=$BOUND -f "$CHECK" >"$WORK/check"
 check "every frame within bounds" "" "$(grep '^bad' "$WORK/check" | head -5)"
 summary=$(tail -1 "$WORK/check")
 echo "$summary"
@@ -30,11 +51,7 @@ for what in laser1 laser2 tank_wrecks ship_wrecks red_lights; do
   [ "$(value $what)" -gt 0 ] || fail "no $what in two minutes"
 done
 [ "$(value most)" -gt 11 ] || fail "nothing beyond the start-up world"
-# The first minute of other seeds, every frame checked the same way: other
-# landscapes bring ships and tanks to the walls, where they rest highest.
 for seed in 1 2 3 4 5 6; do
-  "$RUN" --frames 3750 --seed $seed --dump-every 1 |
-    awk -v step=0.016 -v bound=$BOUND -f "$CHECK" >"$WORK/check$seed"
   check "seed $seed: every frame within bounds" "" "$(grep '^bad' "$WORK/check$seed" | head -5)"
   check "seed $seed: frames checked" 3751 "$(tail -1 "$WORK/check$seed" | sed 's/^frames=\([0-9]*\) .*/\1/')"
 done
@@ -44,7 +61,7 @@ check "no switch yet" 60.000 "$(trace_at "$WORK/trace" 3750 SwitchCam)"
 check "switch after 60 s" 180.016 "$(trace_at "$WORK/trace" 3751 SwitchCam)"
 [ "$(trace_at "$WORK/trace" 3750 target)" != "$(trace_at "$WORK/trace" 3751 target)" ] ||
   fail "the camera's target did not change at 60 s"
-"$RUN" --frames 11300 --seed 7 --trace 2>"$WORK/trace2" >/dev/null || fail "three-minute run"
+check "three-minute run" 0 "$(rc_of three)"
 # The next comes once GameTime is past 180.016.
 check "second switch 120 s later" 300.032 "$(trace_at "$WORK/trace2" 11252 SwitchCam)"
 [ "$(trace_at "$WORK/trace2" 11251 target)" != "$(trace_at "$WORK/trace2" 11252 target)" ] ||
