@@ -13,6 +13,7 @@ FILE *OpenRegularFile(const char *path, long long *size, FileProblem *problem) {
   // file is then checked on what was opened, not on the name.
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
+    problem->error = errno;
     problem->missing = errno == ENOENT || errno == ENOTDIR;
     problem->reason = std::strerror(errno);
     return nullptr;

@@ -10,6 +10,7 @@
 struct FileProblem {
   bool missing = false;
   std::string reason;
+  int error = 0;  // errno of a failed open, 0 for any other problem
 };
 
 // Opens path for reading in binary mode; *size gets its length. Null, with

@@ -1,16 +1,14 @@
 #include "settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <strings.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <strings.h>
 
+#include "regular_file.h"
 #include "resolution.h"
 
 namespace {
@@ -143,43 +141,40 @@ bool parseLine(std::string line, Settings &s, std::string *why) {
   return false;
 }
 
-// The whole file into *text, or false with the problem in *why. Opened
-// without waiting, so that a FIFO put in its place cannot hang the start.
+// The whole file into *text, or false with the problem in *why. Only a
+// regular file is read, and without waiting: a FIFO put in its place
+// cannot hang the start.
 bool readFile(const std::string &path, std::string *text, std::string *why, bool *missing) {
-  *missing = false;
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    *missing = errno == ENOENT;
-    *why = std::strerror(errno);
+  long long size = 0;
+  FileProblem problem;
+  FILE *f = OpenRegularFile(path.c_str(), &size, &problem);
+  // Only no file at all is no problem: a file where the configuration
+  // folder should be is said.
+  *missing = problem.error == ENOENT;
+  if (!f) {
+    *why = problem.reason;
     return false;
   }
-  struct stat st;
-  bool ok = false;
-  if (fstat(fd, &st) != 0)
-    *why = std::strerror(errno);
-  else if (!S_ISREG(st.st_mode))
-    *why = "not a regular file";
-  else if (size_t(st.st_size) > kMaxFileBytes)
-    *why = "larger than " + std::to_string(kMaxFileBytes / 1024) + " KiB, not a settings file";
-  else
-    ok = true;
+  // The size is checked before reading and as it goes: the file may grow.
+  bool tooLarge = size_t(size) > kMaxFileBytes;
   char buf[4096];
-  while (ok && text->size() <= kMaxFileBytes) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *why = std::strerror(errno);
-      ok = false;
-    }
-    if (n <= 0) break;
-    text->append(buf, size_t(n));
+  while (!tooLarge) {
+    const size_t n = std::fread(buf, 1, sizeof buf, f);
+    if (n == 0) break;
+    text->append(buf, n);
+    tooLarge = text->size() > kMaxFileBytes;
   }
-  if (ok && text->size() > kMaxFileBytes) {
+  const bool failed = std::ferror(f);
+  std::fclose(f);
+  if (tooLarge) {
     *why = "larger than " + std::to_string(kMaxFileBytes / 1024) + " KiB, not a settings file";
-    ok = false;
+    return false;
   }
-  close(fd);
-  return ok;
+  if (failed) {
+    *why = "cannot be read";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace

@@ -158,13 +158,18 @@ TEST(Settings, FilesThatAreNoSettingsFile) {
   env.set("XDG_CONFIG_HOME", folder.path);
   const std::string dir = folder.path + "/skyvex", path = dir + "/skyvex.conf";
   EXPECT_TRUE(loadSettings().empty()) << "no skyvex folder";
+  std::ofstream(dir) << "volume = 5\n";
+  std::vector<std::string> problems = loadSettings();
+  ASSERT_EQ(problems.size(), 1u) << "a file where the skyvex folder should be";
+  EXPECT_EQ(problems[0], path + ": Not a directory, no settings read");
+  unlink(dir.c_str());
   mkdir(dir.c_str(), 0755);
   EXPECT_TRUE(loadSettings().empty()) << "no file";
 
   mkdir(path.c_str(), 0755);
-  std::vector<std::string> problems = loadSettings();
+  problems = loadSettings();
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_EQ(problems[0], path + ": not a regular file, no settings read");
+  EXPECT_EQ(problems[0], path + ": a folder, not a file, no settings read");
   rmdir(path.c_str());
 
   ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
