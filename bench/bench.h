@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "glide.h"
+#include "compat/glide.h"
 
 struct Stream {
   std::string name;

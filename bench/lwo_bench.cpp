@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Things.h"
+#include "game/Things.h"
 #include "backend/headless.h"
-#include "trigs.h"
-#include "winstuff.h"
+#include "game/trigs.h"
+#include "game/winstuff.h"
 
 namespace {
 

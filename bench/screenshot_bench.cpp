@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "png_write.h"
-#include "screenshot.h"
+#include "support/png_write.h"
+#include "support/screenshot.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "3dmain.h"
+#include "game/3dmain.h"
 #include "bench.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <random>
 
-#include "../tools/screen_vertex.h"
-#include "raster.h"
+#include "tools/screen_vertex.h"
+#include "raster/raster.h"
 
 // Fragments of one frame, counted by the pipeline itself: every fragment
 // adds 1 to the red channel (ONE + ONE blending, nothing else on).

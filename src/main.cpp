@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "3dmain.h"
-#include "Things.h"
-#include "data_folders.h"
+#include "game/3dmain.h"
+#include "game/Things.h"
+#include "support/data_folders.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // inspector: how the model looks to someone making it, and how it looks
 // in the game from the chase camera.
 #pragma once
-#include "Things.h"
-#include "raster.h"
+#include "game/Things.h"
+#include "raster/raster.h"
 
 enum class LwoView {
   quarter,  // from ahead, to the right and above, framed to fit, shaded by a fixed light

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "png_write.h"
+#include "support/png_write.h"
 #include "raster_scene.h"
 
 int main(int argc, char **argv) {

@@ -5,7 +5,7 @@
 #pragma once
 #include <cmath>
 
-#include "raster.h"
+#include "raster/raster.h"
 #include "screen_vertex.h"
 
 // The states the program's device set-up chooses.

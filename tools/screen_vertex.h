@@ -4,7 +4,7 @@
 #pragma once
 #include <cmath>
 
-#include "glide.h"
+#include "compat/glide.h"
 
 // A coordinate on the 1/16-pixel grid the program snaps to, the nearest
 // sixteenth (halves up).

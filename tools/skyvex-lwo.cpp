@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "Things.h"
+#include "game/Things.h"
 #include "backend/headless.h"
 #include "lwo_picture.h"
-#include "png_write.h"
-#include "regular_file.h"
-#include "trigs.h"
-#include "winstuff.h"
+#include "support/png_write.h"
+#include "support/regular_file.h"
+#include "game/trigs.h"
+#include "game/winstuff.h"
 
 static int Usage() {
   std::fprintf(stderr,

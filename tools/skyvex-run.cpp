@@ -14,14 +14,14 @@
 #include <string>
 #include <strings.h>
 
-#include "3dmain.h"
+#include "game/3dmain.h"
 #include "backend/headless.h"
-#include "data_folders.h"
-#include "raster.h"
-#include "resolution.h"
-#include "sound.h"
+#include "support/data_folders.h"
+#include "raster/raster.h"
+#include "support/resolution.h"
+#include "game/sound.h"
 #include "runner_args.h"
-#include "winstuff.h"
+#include "game/winstuff.h"
 #include "world_dump.h"
 
 static int keyCode(const std::string &name) {

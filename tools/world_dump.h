@@ -1,7 +1,7 @@
 // The world as text: one line per list entity, then the camera, for tests
 // and for people following what the entities do.
 #pragma once
-#include "Things.h"
+#include "game/Things.h"
 
 // Position of e in the list from Head, 1-based; 0 when it is not on it.
 int ListPosition(const entity_t *e);

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Things.h"
+#include "game/Things.h"
 #include "backend/headless.h"
-#include "trigs.h"
-#include "winstuff.h"
+#include "game/trigs.h"
+#include "game/winstuff.h"
 
 static void Require(bool ok, const char *what) {
   if (ok) return;

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "backend/backend.h"
-#include "mmjoy.h"
+#include "compat/backend.h"
+#include "compat/mmjoy.h"
 
 namespace {
 

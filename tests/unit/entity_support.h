@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "Things.h"
+#include "game/Things.h"
 
 namespace enttest {
 

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "3dmain.h"
+#include "game/3dmain.h"
 #include "backend/headless.h"
-#include "land.h"
-#include "trigs.h"
-#include "winstuff.h"
+#include "game/land.h"
+#include "game/trigs.h"
+#include "game/winstuff.h"
 
 namespace landtest {
 

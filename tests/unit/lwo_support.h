@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Things.h"
+#include "game/Things.h"
 #include "backend/headless.h"
-#include "lwob_writer.h"
-#include "trigs.h"
-#include "winstuff.h"
+#include "tools/lwob_writer.h"
+#include "game/trigs.h"
+#include "game/winstuff.h"
 
 namespace lwotest {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "scratch_support.h"
-#include "settings.h"
+#include "support/settings.h"
 
 namespace {
 

@@ -1,0 +1,127 @@
+// The SDL2 backend's console window: a software surface, white, with black
+// text in a fixed-pitch font (sdl_console_font.cpp); drawing is flushed to
+// the screen at most every 30 ms while text comes in, and at each frame's
+// message pump.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "compat/backend.h"
+#include "backend/sdl_internal.h"
+#include "backend/sdl_x11.h"
+#include "support/window_place.h"
+
+namespace {
+
+bool g_consoleDirty = false;
+uint32_t g_lastFlush = 0;
+// While text comes in, it reaches the screen at least this often.
+const uint32_t kFlushEveryMs = 30;
+
+// The console's lines need this many columns: the longest start-up line
+// and the two-column indent, with a little room.
+const int kConsoleColumns = 66;
+const int kConsoleW = 640, kConsoleH = 480;
+const int kPictureW = 640, kPictureH = 480;  // the display's usual picture
+
+}  // namespace
+
+namespace bk::sdl {
+
+SDL_Window *g_console = nullptr;
+PlaceRect g_consolePlace = {0, 0, 0, 0};
+
+bool isConsole(Uint32 windowID) { return g_console && SDL_GetWindowID(g_console) == windowID; }
+
+void flushConsole() {
+  if (!g_console || !g_consoleDirty) return;
+  SDL_UpdateWindowSurface(g_console);
+  g_consoleDirty = false;
+  g_lastFlush = nowMs();
+}
+
+void clearConsole() {
+  SDL_Surface *s = g_console ? SDL_GetWindowSurface(g_console) : nullptr;
+  if (!s) return;
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 255, 255));
+  g_consoleDirty = true;
+}
+
+}  // namespace bk::sdl
+
+namespace bk {
+
+using sdl::g_console;
+
+bool consoleCreate(const char *title) {
+  int cell, height, ascent, leading;
+  consoleFontMetrics(&cell, &height, &ascent, &leading);
+  const WindowPlaces p = placeWindows(sdl::usableBounds(0), kConsoleW, kConsoleH,
+                                      kConsoleColumns * cell, kPictureW, kPictureH);
+  g_console = SDL_CreateWindow(title, p.console.x, p.console.y, p.console.w, p.console.h,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  sdl::g_consolePlace = p.console;
+  if (!g_console) {
+    std::fprintf(stderr, "skyvex: cannot create the console window: %s\n", SDL_GetError());
+    return false;
+  }
+  x11Watch(g_console);
+  sdl::setWindowIcon(g_console);
+  return true;
+}
+
+void consoleShow() {
+  if (!g_console) return;
+  SDL_ShowWindow(g_console);
+  sdl::clearConsole();
+  sdl::flushConsole();
+}
+
+void consoleDestroy() {
+  if (g_console) SDL_DestroyWindow(g_console);
+  g_console = nullptr;
+}
+
+void consoleSize(int *w, int *h) {
+  *w = *h = 0;
+  if (g_console) SDL_GetWindowSize(g_console, w, h);
+}
+
+void consoleScroll(int l, int t, int r, int b, int dy) {
+  SDL_Surface *s = g_console ? SDL_GetWindowSurface(g_console) : nullptr;
+  if (!s || dy == 0) return;
+  if (l < 0) l = 0;
+  if (t < 0) t = 0;
+  if (r > s->w) r = s->w;
+  if (b > s->h) b = s->h;
+  if (r <= l || b <= t) return;
+  SDL_LockSurface(s);
+  auto *px = static_cast<uint8_t *>(s->pixels);
+  int bpp = s->format->BytesPerPixel;
+  size_t len = size_t(r - l) * bpp;
+  if (dy < 0) {
+    for (int y = t; y - dy < b; y++)
+      std::memmove(px + size_t(y) * s->pitch + l * bpp, px + size_t(y - dy) * s->pitch + l * bpp, len);
+  } else {
+    for (int y = b - 1; y - dy >= t; y--)
+      std::memmove(px + size_t(y) * s->pitch + l * bpp, px + size_t(y - dy) * s->pitch + l * bpp, len);
+  }
+  SDL_UnlockSurface(s);
+  g_consoleDirty = true;
+}
+
+void consoleText(int x, int y, const char *text, int len) {
+  SDL_Surface *s = g_console ? SDL_GetWindowSurface(g_console) : nullptr;
+  if (!s || len <= 0) return;
+  std::string line(text, size_t(len));
+  // Control characters are not interpreted: they show as blanks on the line.
+  for (char &c : line)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  sdl::drawConsoleText(s, x, y, line);
+  g_consoleDirty = true;
+  if (sdl::nowMs() - g_lastFlush >= kFlushEveryMs) sdl::flushConsole();
+}
+
+}  // namespace bk

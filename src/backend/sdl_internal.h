@@ -1,0 +1,59 @@
+// What the SDL2 backend's files share: the two windows, the clock, and the
+// few calls one concern makes on another (the console is flushed before a
+// message box, the keyboard switches the display to fullscreen, asks for
+// a screenshot and mutes the sound). Private to the backend.
+#pragma once
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <string>
+
+#include "support/window_place.h"
+
+namespace bk::sdl {
+
+// sdl.cpp: milliseconds since the process started (monotonic), the
+// usable area of a screen, and the windows' icon.
+uint32_t nowMs();
+PlaceRect usableBounds(int displayIndex);
+// The program's icon on a window: the one make install puts in place.
+void setWindowIcon(SDL_Window *window);
+
+// sdl_console_font.cpp: the console's font. The file SKYVEX_FONT names,
+// else fontconfig's monospace font, DejaVu Sans Mono first; empty when
+// there is none.
+std::string consoleFontFile();
+// Opens that font, or says why the console shows its built-in one.
+void openConsoleFont();
+// Black text on an opaque white background, the top of the line at y.
+void drawConsoleText(SDL_Surface *s, int x, int y, const std::string &line);
+// The console's TrueType font at another size, for text over the picture;
+// null when the console has none. The caller closes it.
+TTF_Font *openFont(int size);
+
+// sdl_console.cpp: the console window.
+extern SDL_Window *g_console;
+// Where the console was last asked to be (a window manager puts its frame
+// there).
+extern PlaceRect g_consolePlace;
+bool isConsole(Uint32 windowID);
+void flushConsole();
+void clearConsole();
+
+// sdl_display.cpp: the display window.
+extern SDL_Window *g_display;
+// Alt+Enter: fullscreen on, or back to the window it was.
+void toggleFullscreen();
+// Alt+S: the picture is saved when it is next presented.
+void screenshotOnNextPresent();
+
+// sdl_overlay.cpp: the text over the picture, drawn into the display
+// window after a picture of pictureW x pictureH, letterboxed as it is.
+void drawOverlay(SDL_Renderer *renderer, int pictureW, int pictureH);
+void closeOverlay();
+
+// sdl_audio.cpp: Alt+M: the sound device is muted, or heard again.
+void toggleMute();
+
+}  // namespace bk::sdl

@@ -1,0 +1,151 @@
+// The SDL2 backend's text over the picture: a line at the picture's top
+// left, a line in its middle and a box of lines over both (the key help),
+// white on a dark, half-transparent ground. It is drawn into the display
+// window after the picture, at the window's own pixels in a font sized to
+// the window, and never into the picture itself: screenshots and the
+// runner's frames hold the picture alone.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "compat/backend.h"
+#include "backend/sdl_internal.h"
+
+namespace {
+
+// One piece of text as the game last set it, and its texture, made again
+// only when the text or the font's size has changed.
+struct Block {
+  std::string text;
+  SDL_Texture *texture = nullptr;
+  int w = 0, h = 0;
+};
+enum { kCorner, kCentre, kPanel, kBlocks };
+Block g_blocks[kBlocks];
+
+TTF_Font *g_font = nullptr;
+int g_fontSize = 0;
+
+// A line is a thirty-second of the window's height, within readable bounds.
+const int kLinesPerWindow = 32, kMinFontSize = 12, kMaxFontSize = 48;
+const Uint8 kGroundAlpha = 176;
+const SDL_Color kWhite = {255, 255, 255, 255};
+
+void forget(Block &b) {
+  if (b.texture) SDL_DestroyTexture(b.texture);
+  b.texture = nullptr;
+  b.w = b.h = 0;
+}
+
+// The lines of b's text on their ground, with a margin of half a line.
+void make(SDL_Renderer *r, Block &b) {
+  forget(b);
+  if (b.text.empty() || !g_font) return;
+  const int skip = TTF_FontLineSkip(g_font), margin = skip / 2;
+  std::vector<SDL_Surface *> lines;
+  int width = 0;
+  for (size_t start = 0; start <= b.text.size();) {
+    size_t end = std::min(b.text.find('\n', start), b.text.size());
+    const std::string line = b.text.substr(start, end - start);
+    SDL_Surface *s = line.empty() ? nullptr : TTF_RenderUTF8_Blended(g_font, line.c_str(), kWhite);
+    if (s) width = std::max(width, s->w);
+    lines.push_back(s);
+    start = end + 1;
+  }
+  const int height = skip * int(lines.size());
+  SDL_Surface *all =
+      SDL_CreateRGBSurfaceWithFormat(0, width + 2 * margin, height + 2 * margin, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (all) {
+    SDL_FillRect(all, nullptr, SDL_MapRGBA(all->format, 0, 0, 0, kGroundAlpha));
+    int y = margin;
+    for (SDL_Surface *s : lines) {
+      if (s) {
+        SDL_Rect at = {margin, y, s->w, s->h};
+        SDL_BlitSurface(s, nullptr, all, &at);
+      }
+      y += skip;
+    }
+    b.texture = SDL_CreateTextureFromSurface(r, all);
+    if (b.texture) {
+      SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
+      b.w = all->w;
+      b.h = all->h;
+    }
+    SDL_FreeSurface(all);
+  }
+  for (SDL_Surface *s : lines)
+    if (s) SDL_FreeSurface(s);
+}
+
+void closeFont() {
+  if (g_font) TTF_CloseFont(g_font);
+  g_font = nullptr;
+  g_fontSize = 0;
+}
+
+void set(Block &b, const char *text) {
+  const std::string t = text ? text : "";
+  if (t == b.text) return;
+  b.text = t;
+  forget(b);  // made again at the next draw
+}
+
+}  // namespace
+
+namespace bk::sdl {
+
+void drawOverlay(SDL_Renderer *r, int pictureW, int pictureH) {
+  bool any = false;
+  for (const Block &b : g_blocks) any = any || !b.text.empty();
+  if (!any || pictureW <= 0 || pictureH <= 0) return;
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(r, &ow, &oh);
+  const int size = std::max(kMinFontSize, std::min(kMaxFontSize, oh / kLinesPerWindow));
+  if (size != g_fontSize) {
+    closeFont();
+    for (Block &b : g_blocks) forget(b);
+    g_font = openFont(size);
+    g_fontSize = size;
+  }
+  for (Block &b : g_blocks)
+    if (!b.texture && !b.text.empty()) make(r, b);
+
+  // The window's own pixels for the text; the picture's letterbox as the
+  // logical size puts it, to place the text on the picture.
+  SDL_RenderSetLogicalSize(r, 0, 0);
+  const double scale = std::min(double(ow) / pictureW, double(oh) / pictureH);
+  const int pw = int(pictureW * scale), ph = int(pictureH * scale);
+  const int px = (ow - pw) / 2, py = (oh - ph) / 2, margin = size / 2;
+  const Block &corner = g_blocks[kCorner];
+  if (corner.texture) {
+    SDL_Rect at = {px + margin, py + margin, corner.w, corner.h};
+    SDL_RenderCopy(r, corner.texture, nullptr, &at);
+  }
+  for (int i : {int(kCentre), int(kPanel)}) {
+    const Block &b = g_blocks[i];
+    if (!b.texture) continue;
+    SDL_Rect at = {std::max(0, px + (pw - b.w) / 2), std::max(0, py + (ph - b.h) / 2), b.w, b.h};
+    SDL_RenderCopy(r, b.texture, nullptr, &at);
+  }
+  SDL_RenderSetLogicalSize(r, pictureW, pictureH);
+}
+
+void closeOverlay() {
+  for (Block &b : g_blocks) forget(b);
+  closeFont();
+}
+
+}  // namespace bk::sdl
+
+namespace bk {
+
+void displayOverlay(const char *corner, const char *centre, const char *panel) {
+  set(g_blocks[kCorner], corner);
+  set(g_blocks[kCentre], centre);
+  set(g_blocks[kPanel], panel);
+}
+
+}  // namespace bk

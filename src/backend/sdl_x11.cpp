@@ -1,0 +1,213 @@
+// Kept apart from the SDL backend's other files: the X11 headers define
+// names (None, Status, Window...) that must not meet the window stand-ins.
+#include "backend/sdl_x11.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+
+
+namespace {
+
+bool g_xError = false;
+int noteError(Display *, XErrorEvent *) {
+  g_xError = true;
+  return 0;
+}
+
+// The window named by property `check` of window w, or 0.
+Window checkWindowOf(Display *d, Window w, Atom check) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char *data = nullptr;
+  Window named = 0;
+  if (XGetWindowProperty(d, w, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+          Success &&
+      type == XA_WINDOW && format == 32 && count == 1)
+    named = *reinterpret_cast<Window *>(data);
+  if (data) XFree(data);
+  return named;
+}
+
+}  // namespace
+
+// An EWMH window manager names a check window on the root window, and the
+// check window names itself; a window manager that has gone leaves the
+// root's property naming a window that no longer exists (an X error,
+// caught here rather than by the default handler, which would end the
+// program).
+bool sdlWindowManagerRunning(SDL_Window *window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display *d = info.info.x11.display;
+  Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Window named = checkWindowOf(d, DefaultRootWindow(d), check);
+  if (!named) return false;
+  XSync(d, False);
+  g_xError = false;
+  XErrorHandler previous = XSetErrorHandler(noteError);
+  Window self = checkWindowOf(d, named, check);
+  XSync(d, False);
+  XSetErrorHandler(previous);
+  return !g_xError && self == named;
+}
+
+bool sdlWindowServerSize(SDL_Window *window, int *width, int *height) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Window root;
+  int x, y;
+  unsigned w, h, border, depth;
+  XErrorHandler previous = XSetErrorHandler(noteError);
+  const Status got = XGetGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &w, &h, &border, &depth);
+  XSetErrorHandler(previous);
+  if (!got) return false;
+  *width = int(w);
+  *height = int(h);
+  return true;
+}
+
+namespace {
+
+Display *g_heldDisplay = nullptr;  // the connection holding the server grab
+
+// Whether a window manager runs, asked again at most once a second.
+constexpr Uint32 kWindowManagerRecheckMs = 1000;
+bool windowManagerRunningNow(SDL_Window *window) {
+  static Uint32 askedAt = 0;
+  static bool running = true;
+  const Uint32 now = SDL_GetTicks();
+  if (askedAt == 0 || now - askedAt >= kWindowManagerRecheckMs) {
+    running = sdlWindowManagerRunning(window);
+    askedAt = now ? now : 1;
+  }
+  return running;
+}
+
+}  // namespace
+
+void x11HoldServer(SDL_Window *window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (g_heldDisplay || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  if (windowManagerRunningNow(window)) return;
+  g_heldDisplay = info.info.x11.display;
+  XGrabServer(g_heldDisplay);
+}
+
+void x11ReleaseServer() {
+  if (!g_heldDisplay) return;
+  XUngrabServer(g_heldDisplay);
+  XFlush(g_heldDisplay);
+  g_heldDisplay = nullptr;
+}
+
+bool x11DisplayOpens() {
+  Display *d = XOpenDisplay(nullptr);
+  if (d) XCloseDisplay(d);
+  return d != nullptr;
+}
+
+namespace {
+
+XErrorHandler g_otherHandler = nullptr;
+
+// The X window behind an SDL window now (SDL may replace it, to give the
+// window an OpenGL renderer); 0 when it is none.
+Window currentXWindow(SDL_Window *window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return info.info.x11.window;
+}
+
+// Requests on a window that is gone fail with BadWindow or BadDrawable:
+// no reason to end. They name our own window, or, as SDL goes on
+// handling the events that came before the window's end, another that
+// went with it (seen: a TranslateCoords on a window of the server's).
+// Every other error goes to the handler that was there before (SDL's,
+// then Xlib's, which end the program).
+int ignoreErrorsOfGoneWindows(Display *d, XErrorEvent *e) {
+  if (e->error_code == BadWindow || e->error_code == BadDrawable) return 0;
+  return g_otherHandler ? g_otherHandler(d, e) : 0;
+}
+
+}  // namespace
+
+void x11Watch(SDL_Window *window) {
+  if (!currentXWindow(window)) return;
+  static bool handling = false;
+  if (!handling) {
+    handling = true;
+    g_otherHandler = XSetErrorHandler(ignoreErrorsOfGoneWindows);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  }
+}
+
+bool x11WindowDestroyed(const SDL_SysWMmsg *msg, SDL_Window *window) {
+  if (!msg || msg->subsystem != SDL_SYSWM_X11) return false;
+  const XEvent &e = msg->msg.x11.event;
+  const Window now = currentXWindow(window);
+  return e.type == DestroyNotify && now && e.xdestroywindow.window == now;
+}
+
+namespace {
+
+// The last X key event SDL passed on and has not reported yet.
+enum class NotedKey { kNone, kPress, kRelease };
+NotedKey g_notedKey = NotedKey::kNone;
+bool g_notedAlt = false;
+
+}  // namespace
+
+void x11NoteKeyEvent(const SDL_SysWMmsg *msg) {
+  if (!msg || msg->subsystem != SDL_SYSWM_X11) return;
+  const XEvent &e = msg->msg.x11.event;
+  if (e.type != KeyPress && e.type != KeyRelease) return;
+  g_notedKey = e.type == KeyPress ? NotedKey::kPress : NotedKey::kRelease;
+  g_notedAlt = (e.xkey.state & Mod1Mask) != 0;  // Mod1 is Alt on every common keymap
+}
+
+bool x11KeyHadAlt(bool down) {
+  const bool noted = g_notedKey == (down ? NotedKey::kPress : NotedKey::kRelease);
+  g_notedKey = NotedKey::kNone;
+  return noted && g_notedAlt;
+}
+
+namespace {
+
+// A connection of our own, open from start to exit: at exit SDL's may be
+// gone already.
+Display *g_capsDisplay = nullptr;
+bool g_capsWasOn = false;
+
+bool capsLockOn(Display *d) {
+  XkbStateRec state;
+  return XkbGetState(d, XkbUseCoreKbd, &state) == Success && (state.locked_mods & LockMask);
+}
+
+void putCapsLockBack() {
+  if (!g_capsDisplay) return;
+  if (capsLockOn(g_capsDisplay) != g_capsWasOn)
+    XkbLockModifiers(g_capsDisplay, XkbUseCoreKbd, LockMask, g_capsWasOn ? LockMask : 0);
+  XCloseDisplay(g_capsDisplay);  // sends what is pending
+  g_capsDisplay = nullptr;
+}
+
+}  // namespace
+
+void x11KeepCapsLock() {
+  if (g_capsDisplay) return;
+  int event, error, major = XkbMajorVersion, minor = XkbMinorVersion, reason;
+  g_capsDisplay = XkbOpenDisplay(nullptr, &event, &error, &major, &minor, &reason);
+  if (!g_capsDisplay) return;  // no X server, or one without the keyboard extension
+  g_capsWasOn = capsLockOn(g_capsDisplay);
+  std::atexit(putCapsLockBack);
+}

@@ -1,0 +1,57 @@
+// The whole life of the program: start-up, the frame loop with its clock
+// and keys, frame statistics, graphics device set-up and the near-plane
+// clipping of landscape triangles.
+#pragma once
+#include <cstdint>
+
+#include "compat/glide.h"
+#include "game/math3d.h"
+#include "game/Things.h"
+#include "compat/win.h"
+
+extern double GameTime, dt, dt2, dt3;
+extern uint32_t startime, endtime;
+extern double SwitchCam;
+extern int paused;
+extern int mouseon;
+extern int JoyActive;
+extern int screenRes;
+extern float wWidth, wHeight, wHWidth, wHHeight, aspect;
+extern float alpha, gfov;
+extern entity_t Camera;
+extern uint32_t FogColor;
+extern char *argvbuf[32];
+extern char cmdLineBuffer[1024];
+extern const char *fakeName;
+
+extern int VoodooRunning;
+extern int backbuffer;
+extern GrHwConfiguration hwconfig;
+
+// Frame statistics.
+extern int frameCount, AttCount, TryCount, AttOld, OldTryCount;
+extern int thingcount, rthing, oldframeCount, oldthingc, orthingc;
+
+int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char *szCmdLine, int iCmdShow);
+// Splits the command line at spaces into argvbuf (fakeName first).
+char **commandLineToArgv(const char *lpCmdLine, int *pArgc);
+// Opens the rasteriser and sets every render state; VoodooRunning on success.
+void InitGlide(void);
+// Draws a landscape triangle that may reach behind the near plane Z = 1.
+int MyDrawTriangleTooClose(GrVertex bad1, GrVertex bad2, GrVertex bad3, GrVertex old1,
+                           GrVertex old2, GrVertex old3, Matrix rot, float x, float y, float z);
+
+// The start-up world: the eleven entities on the list and the camera.
+void PopulateWorld(void);
+
+// Steps of one frame, in the order the loop runs them.
+void FrameTimeStep(void);       // dt, dt2, GameTime, statistics roll-over
+void StatsReports(void);        // the I and H reports while those keys are down
+void CameraTargetKeys(void);    // automatic switch, then N, Y, B, V, each with a console line
+void MovePass(void);
+void RenderPass(void);
+void OptionKeys(void);          // O, J, P, U, each with a console line
+void HelpKeys(void);            // F1 shows or hides the key help, Escape hides it
+void ShowOverlay(void);         // the key help, frame rate and "Paused" over the picture
+
+extern int KeyHelp;             // 1 while the key help shows

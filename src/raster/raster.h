@@ -1,0 +1,153 @@
+// The software pixel pipeline behind the glide.h calls: triangle set-up,
+// exact edge walk, Gouraud colour and alpha, W-buffer depth, table fog and
+// alpha blending into a 32-bit colour buffer and a 32-bit depth buffer.
+//
+// The states are turned into a RasterPipeline first (rasterCompile): the
+// inner loop chosen for that state combination plus the tables derived
+// from the states. Each triangle is then drawn with that pipeline.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "compat/glide.h"
+
+// Every state the pipeline reads, as the glide.h state calls set it.
+struct RasterStates {
+  int depthMode = GR_DEPTHBUFFER_DISABLE;
+  int depthFunction = GR_CMP_LESS;
+  int depthMask = 0;
+  int alphaSource = GR_ALPHASOURCE_CC_ALPHA;
+  int blendRgbSrc = GR_BLEND_ONE, blendRgbDst = GR_BLEND_ZERO;
+  int blendAlphaSrc = GR_BLEND_ONE, blendAlphaDst = GR_BLEND_ZERO;
+  int alphaTest = GR_CMP_ALWAYS;
+  int fogMode = GR_FOG_DISABLE;
+  uint32_t fogColor = 0;  // 0x00RRGGBB
+  GrFog_t fogTable[GR_FOG_TABLE_SIZE] = {};
+  int renderBuffer = GR_BUFFER_BACKBUFFER;
+  int texCombine[7] = {};  // recorded, never drawn
+};
+
+// A colour buffer (0xAARRGGBB, rows from the top of the picture down) and
+// its depth buffer, the same size. Depth values grow with w; see
+// rasterDepthOfOow. Both vectors hold kRasterPad entries past the last
+// pixel, which the vector inner loop may read and write back unchanged.
+constexpr int kRasterPad = 16;
+struct RasterSurface {
+  int width = 0, height = 0;
+  std::vector<uint32_t> color;
+  std::vector<int32_t> depth;
+  void resize(int w, int h);
+  uint32_t &at(int x, int yFromBottom) { return color[size_t(height - 1 - yFromBottom) * width + x]; }
+};
+
+// Fog amounts by table position, interpolated between the 64 entries:
+// position = (0x3F800000 - bits of oow as a float) >> kFogLutShift.
+constexpr int kFogLutShift = 15;
+constexpr int kFogLutSize = (63 << (21 - kFogLutShift)) + 1;
+
+struct RasterPipeline;
+struct RasterPlanes;
+// Draws the pixels of one triangle: for each of `rows` rows from y0 up
+// (rows counted from the bottom), the pixels spans[2i] <= x < spans[2i+1]
+// (empty when the first is not below the second). The planes of its
+// attributes are in `planes`.
+typedef void (*RasterSpanFn)(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &planes,
+                             int y0, int rows, const int32_t *spans);
+// Draws a small triangle from its edge functions over a box of cols x rows
+// pixels from (x0, y0); see raster_span.h.
+struct RasterEdges;
+typedef void (*RasterSmallFn)(const RasterPipeline &p, RasterSurface &s, const RasterPlanes &planes,
+                              const RasterEdges &edges, int x0, int y0, int cols, int rows);
+// Draws the small triangles from..to-1 of a batch set up together (see
+// raster_span.h), in their order.
+struct RasterSmallBatch;
+typedef void (*RasterSmallRunFn)(const RasterPipeline &p, RasterSurface &s, const RasterSmallBatch &batch,
+                                 int from, int to);
+// Draws small triangle `lane` of a batch set up for the whole picture,
+// only its pixels inside the clip (see raster_span.h).
+struct RasterClip;
+typedef void (*RasterSmallLaneFn)(const RasterPipeline &p, RasterSurface &s, const RasterSmallBatch &batch, int lane,
+                                  const RasterClip &clip);
+constexpr int kRasterSmallCols = 16, kRasterSmallRows = 16;
+// Narrower pictures draw every triangle with the span loop (see
+// raster_span.cpp's small loop).
+constexpr int kRasterSmallMinWidth = 32;
+
+// The states compiled for drawing: the inner loop for the combination in
+// force and the tables derived from the states.
+struct RasterPipeline {
+  RasterStates states;
+  RasterSpanFn span = nullptr;
+  RasterSmallFn small = nullptr;              // null: small triangles take `span` too
+  RasterSmallRunFn smallRun = nullptr;        // with `small`: the same loop for a batch
+  RasterSmallLaneFn smallLane = nullptr;      // and for one of a batch, inside a clip
+  const char *spanName = "";                 // "avx2", "sse2" or "plain"
+  bool wideSetup = false;                     // set-up compiled for AVX2 (the same planes)
+  uint64_t fogWeights[kFogLutSize] = {};      // f, f, f, 0 as 16-bit lanes (B, G, R, A)
+  // f alone, 16 bits an entry, and eight more entries past the last (as
+  // the last) so that eight entries can be loaded from any position.
+  uint16_t fogAmounts[kFogLutSize + 8] = {};
+  uint64_t fogColor16 = 0;                    // fog colour as 16-bit lanes B, G, R, 0
+};
+
+// Which inner loops a pipeline uses: only the plain per-pixel loop that
+// handles every state combination, the SSE2 loops, or the AVX2 loops (and
+// the set-up compiled for AVX2). All give the same pixels; the plain loop
+// is the reference the others are tested against.
+enum class RasterLoops { plain, sse2, avx2 };
+// The loops of this run, chosen once: SKYVEX_CPU (plain, sse2 or avx2)
+// when it is set, else the best the processor runs (AVX2 when it has it,
+// else SSE2). A value that is none of those, or avx2 on a processor
+// without it, is one line on standard error, and the best is used.
+// Nothing else asks the processor what it runs.
+RasterLoops rasterMachineLoops();
+// Whether this processor runs those loops.
+bool rasterRuns(RasterLoops loops);
+// "plain", "sse2" or "avx2".
+const char *rasterLoopsName(RasterLoops loops);
+
+// Compiles states into a pipeline. The vector loops serve the state
+// combinations the program uses (iterated alpha, no alpha test, no
+// blending or alpha blending, table fog or none, any depth test); others
+// run the plain loop.
+void rasterCompile(RasterPipeline &p, const RasterStates &st, RasterLoops loops = rasterMachineLoops());
+
+// Fills the whole surface: colour 0x00RRGGBB with the given alpha, and
+// depth from the 16-bit board value (0xFFFF farther than anything drawn).
+void rasterClear(RasterSurface &s, uint32_t color, uint8_t alpha, uint16_t depth);
+// The colour and depth words such a clear writes.
+uint32_t rasterClearColor(uint32_t color, uint8_t alpha);
+int32_t rasterClearDepth(uint16_t depth);
+// The same for the part-th of `parts` equal stretches of both buffers (so
+// that several threads can share a clear).
+void rasterClearPart(RasterSurface &s, uint32_t color, uint8_t alpha, uint16_t depth, int part, int parts);
+
+// Draws one triangle. Vertices are in screen pixels, origin at the lower
+// left, either winding, at any coordinates: pixels are always limited to
+// the surface. A triangle with a non-finite coordinate, oow or colour is
+// dropped.
+void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a, const GrVertex &b,
+                    const GrVertex &c);
+
+// Draws n triangles, three vertices each from v, in their order: the
+// same pixels as n rasterTriangle calls. Small triangles are set up
+// several at once where the processor allows.
+void rasterTriangles(RasterSurface &s, const RasterPipeline &p, const GrVertex *v, size_t n);
+
+// The board's look: n pixels of one row, from picture column x of row y
+// (rows counted from the top), each channel as the board's 16-bit 5-6-5
+// colour holds it, dithered by a 4 x 4 ordered pattern that the pixel's
+// place picks, and written back to 8 bits (its high bits repeated below).
+// The alpha byte is kept. dst may be src.
+void rasterBoardLook(uint32_t *dst, const uint32_t *src, size_t n, int x, int y);
+
+// The w of fog-table entry i: the table covers w from 1 up to about 52,000
+// in four steps per octave.
+float rasterFogTableW(int i);
+
+// The depth buffer value for a pixel of the given oow = 1/w: grows with w,
+// as exact as a float's 24 bits, 0x40000000 at w = 1.
+int32_t rasterDepthOfOow(float oow);
+// The fog amount (0..255) the pipeline applies at oow = 1/w.
+int rasterFogAmount(const RasterPipeline &p, float oow);

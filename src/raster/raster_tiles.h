@@ -1,0 +1,115 @@
+// Drawing on every core. The picture is cut into tiles. The triangles
+// handed over are kept in submission order, in shares of a few hundred;
+// each full share is set up by a worker while more triangles arrive, and
+// sorted into the tiles. When the picture is needed, each tile is drawn
+// by one worker, in a block of its own that stays in the cache, from
+// every share's triangles in submission order. Each pixel therefore sees
+// its triangles in submission order from a single thread, so the picture
+// is the one the single-thread path draws, byte for byte.
+//
+// A clear is a state of the tiles, not a pass over memory: a tile drawn
+// after it starts from the clear's values. Its colour is written out
+// once, when it is drawn; its depth stays in the block and is lost,
+// unless a later drawing before the next clear reaches the tile again,
+// which then draws the tile's first triangles again to rebuild it and
+// from then on keeps the tile's colour and depth in the surface.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "raster/raster.h"
+
+// The number of processors this process may run on (its affinity mask),
+// at least 1.
+int rasterMachineThreads();
+
+// Tile size in pixels: small enough that a tile's colour and depth stay
+// in a core's cache and that a frame has several tiles per thread to
+// balance with, large enough that few triangles cross tiles.
+constexpr int kRasterTileWidth = 128, kRasterTileHeight = 64;
+// Triangles in a share: enough that a worker's set-up of them outweighs
+// handing it over, few enough that the set-up keeps up with their arrival.
+constexpr int kRasterShareTriangles = 512;
+
+// A buffer the display shows, of the picture's size: rows from the top,
+// `pitch` pixels from one row's start to the next's; the picture goes in
+// in the board's look (rasterBoardLook) when boardLook.
+struct RasterShown {
+  uint32_t *pixels = nullptr;
+  int pitch = 0;
+  bool boardLook = false;
+};
+
+// The tiles of one picture, whose colour and depth live in a surface of
+// its size, and the triangles waiting to be drawn into it.
+class RasterTiles {
+ public:
+  RasterTiles();
+  ~RasterTiles();
+  // Covers a width x height picture whose surface holds its colour and
+  // depth; forgets every triangle and clear.
+  void reset(int width, int height);
+  // The pipeline and the thread count for the triangles added from now on
+  // and for their drawing. Nothing may be waiting.
+  void use(std::shared_ptr<const RasterPipeline> p, int threads);
+  // A clear of the whole picture to these colour and depth words (as
+  // rasterClear writes them). Nothing may be waiting.
+  void clear(uint32_t color, int32_t depth);
+  void add(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+    if (!fill_ || filled_ == kRasterShareTriangles) nextShare();
+    GrVertex *q = fill_ + 3 * filled_++;
+    q[0] = a;
+    q[1] = b;
+    q[2] = c;
+  }
+  bool waiting() const { return fill_ != nullptr; }
+  // True when the surface holds the whole picture, colour and depth, and
+  // nothing waits: it may then be drawn into directly.
+  bool inSurface() const { return allStored_ && !waiting(); }
+  // Draws the waiting triangles. Then the picture's colour is complete in
+  // `shown` when given (every tile is written there), else in the
+  // surface s.
+  void draw(RasterSurface &s, const RasterShown &shown = RasterShown());
+  // Makes the surface hold the whole picture, depth included. Nothing may
+  // be waiting.
+  void resolve(RasterSurface &s);
+
+ private:
+  // What a tile's pixels are: stored, the surface's; else the clear's with
+  // the triangles of log_[batch] on it (none when batch < 0), the colour
+  // also in the surface when colorInSurface.
+  struct Tile {
+    bool stored = true;
+    bool colorInSurface = true;
+    int batch = -1;
+  };
+  struct Share;  // some triangles, their set-up and their entries by tile
+  struct Batch;  // the triangles of one drawing, in shares
+  void nextShare();
+  void drawTile(int tile, RasterSurface &block, const Batch *fresh, int freshIndex, RasterSurface &s,
+                const RasterShown &shown);
+  void startBlock(int tile, RasterSurface &block, const RasterSurface &s) const;
+  void drawBatch(int tile, RasterSurface &block, const Batch &b) const;
+  void writeOut(int tile, const RasterSurface &block, uint32_t *color, int pitch, int32_t *depth) const;
+  void fillColor(int tile, uint32_t *color, int pitch) const;
+  void writeShown(int tile, const RasterSurface &block, const RasterShown &shown) const;
+  void fillShown(int tile, const RasterShown &shown) const;
+  void copyColor(int tile, const RasterSurface &s, const RasterShown &shown) const;
+  void ensureBlocks();
+  void dropLog();
+
+  int width_ = 0, height_ = 0, cols_ = 0, rows_ = 0;
+  std::shared_ptr<const RasterPipeline> pipeline_;
+  int threads_ = 1;
+  uint32_t clearColor_ = 0;
+  int32_t clearDepth_ = 0;
+  std::vector<Tile> tiles_;
+  bool allStored_ = true;
+  std::unique_ptr<Batch> open_;  // the triangles waiting
+  GrVertex *fill_ = nullptr;     // the open share's vertices (null: none), filled_ triangles of them
+  int filled_ = 0;
+  int posted_ = 0;               // the open batch's shares handed to the workers
+  std::vector<std::unique_ptr<Batch>> log_, spare_;  // drawn since the clear; kept for reuse
+  std::vector<RasterSurface> blocks_;                 // one tile's pixels per worker
+};

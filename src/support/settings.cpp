@@ -1,0 +1,228 @@
+#include "support/settings.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "support/regular_file.h"
+#include "support/resolution.h"
+
+namespace {
+
+Settings g_settings;
+
+// A settings file is a few hundred bytes; anything much larger is some
+// other file and is not read.
+const size_t kMaxFileBytes = 64 * 1024;
+// Names and values quoted in a problem line are cut to this length.
+const size_t kMaxQuoted = 40;
+const int kMaxThreads = 64;
+const float kMaxMouseScale = 1000;
+const int kMaxVolume = 100;
+
+std::string trim(const std::string &s) {
+  size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// A name or value as it goes into a problem line: printable, and short.
+std::string quoted(const std::string &s) {
+  std::string q;
+  for (char c : s.substr(0, kMaxQuoted)) {
+    unsigned char u = static_cast<unsigned char>(c);
+    q += u >= 32 && u < 127 ? c : '?';
+  }
+  return "\"" + q + (s.size() > kMaxQuoted ? "...\"" : "\"");
+}
+
+bool readYesNo(const std::string &v, bool *out) {
+  static const char *const yes[] = {"yes", "on", "true", "1"};
+  static const char *const no[] = {"no", "off", "false", "0"};
+  for (int i = 0; i < 4; i++) {
+    if (strcasecmp(v.c_str(), yes[i]) == 0) {
+      *out = true;
+      return true;
+    }
+    if (strcasecmp(v.c_str(), no[i]) == 0) {
+      *out = false;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A whole decimal number from lo to hi, without sign or spaces.
+bool readWhole(const std::string &v, int lo, int hi, int *out) {
+  if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos) return false;
+  int n = std::atoi(v.c_str());
+  if (n < lo || n > hi) return false;
+  *out = n;
+  return true;
+}
+
+bool readScale(const std::string &v, float *out) {
+  if (v.empty()) return false;
+  char *end = nullptr;
+  errno = 0;
+  double d = std::strtod(v.c_str(), &end);
+  if (errno || *end != 0 || !std::isfinite(d) || std::fabs(d) > kMaxMouseScale) return false;
+  *out = float(d);
+  return true;
+}
+
+bool readResolution(const std::string &v, Settings &s) {
+  std::string lower = v;
+  for (char &c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return parseResolution(lower.c_str(), &s.resolutionWidth, &s.resolutionHeight);
+}
+
+struct Rule {
+  const char *name;
+  const char *expected;  // what a bad value is told it should be
+  bool (*read)(const std::string &value, Settings &s);
+};
+
+const Rule kRules[] = {
+    {"resolution", "native or WxH, 16 to 8192 each", readResolution},
+    {"threads", "a whole number from 1 to 64",
+     [](const std::string &v, Settings &s) { return readWhole(v, 1, kMaxThreads, &s.threads); }},
+    {"fullscreen", "yes or no", [](const std::string &v, Settings &s) { return readYesNo(v, &s.fullscreen); }},
+    {"vsync", "yes or no", [](const std::string &v, Settings &s) { return readYesNo(v, &s.vsync); }},
+    {"mouse_x_scale", "a number from -1000 to 1000",
+     [](const std::string &v, Settings &s) { return readScale(v, &s.mouseXScale); }},
+    {"mouse_y_scale", "a number from -1000 to 1000",
+     [](const std::string &v, Settings &s) { return readScale(v, &s.mouseYScale); }},
+    {"invert_mouse_y", "yes or no",
+     [](const std::string &v, Settings &s) { return readYesNo(v, &s.invertMouseY); }},
+    {"keyboard_fire", "yes or no",
+     [](const std::string &v, Settings &s) { return readYesNo(v, &s.keyboardFire); }},
+    {"sound", "yes or no", [](const std::string &v, Settings &s) { return readYesNo(v, &s.sound); }},
+    {"volume", "a whole number from 0 to 100",
+     [](const std::string &v, Settings &s) { return readWhole(v, 0, kMaxVolume, &s.volume); }},
+    {"show_fps", "yes or no", [](const std::string &v, Settings &s) { return readYesNo(v, &s.showFps); }},
+    {"show_pause", "yes or no", [](const std::string &v, Settings &s) { return readYesNo(v, &s.showPause); }},
+};
+
+// One line of the file; false with the reason in *why when it is ignored.
+bool parseLine(std::string line, Settings &s, std::string *why) {
+  line = trim(line.substr(0, line.find('#')));
+  if (line.empty()) return true;
+  for (char c : line)
+    if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) {
+      *why = "control characters, not text";
+      return false;
+    }
+  size_t eq = line.find('=');
+  std::string name = eq == std::string::npos ? std::string() : trim(line.substr(0, eq));
+  if (name.empty()) {
+    *why = "not \"name = value\"";
+    return false;
+  }
+  std::string value = trim(line.substr(eq + 1));
+  for (const Rule &r : kRules) {
+    if (strcasecmp(name.c_str(), r.name) != 0) continue;
+    if (value.empty()) {
+      *why = std::string("no value for ") + r.name + " (" + r.expected + ")";
+      return false;
+    }
+    Settings changed = s;
+    if (!r.read(value, changed)) {
+      *why = "bad value " + quoted(value) + " for " + r.name + " (" + r.expected + ")";
+      return false;
+    }
+    s = changed;
+    return true;
+  }
+  *why = "unknown name " + quoted(name);
+  return false;
+}
+
+// The whole file into *text, or false with the problem in *why. Only a
+// regular file is read, and without waiting: a FIFO put in its place
+// cannot hang the start.
+bool readFile(const std::string &path, std::string *text, std::string *why, bool *missing) {
+  long long size = 0;
+  FileProblem problem;
+  FILE *f = OpenRegularFile(path.c_str(), &size, &problem);
+  // Only no file at all is no problem: a file where the configuration
+  // folder should be is said.
+  *missing = problem.error == ENOENT;
+  if (!f) {
+    *why = problem.reason;
+    return false;
+  }
+  // The size is checked before reading and as it goes: the file may grow.
+  bool tooLarge = size_t(size) > kMaxFileBytes;
+  char buf[4096];
+  while (!tooLarge) {
+    const size_t n = std::fread(buf, 1, sizeof buf, f);
+    if (n == 0) break;
+    text->append(buf, n);
+    tooLarge = text->size() > kMaxFileBytes;
+  }
+  const bool failed = std::ferror(f);
+  std::fclose(f);
+  if (tooLarge) {
+    *why = "larger than " + std::to_string(kMaxFileBytes / 1024) + " KiB, not a settings file";
+    return false;
+  }
+  if (failed) {
+    *why = "cannot be read";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const Settings &settings() { return g_settings; }
+
+std::string settingsPath() {
+  const char *config = std::getenv("XDG_CONFIG_HOME");
+  if (config && config[0] == '/') return std::string(config) + "/skyvex/skyvex.conf";
+  const char *home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.config/skyvex/skyvex.conf";
+  return "";
+}
+
+Settings parseSettings(const std::string &text, const std::string &fileName,
+                       std::vector<std::string> *problems) {
+  Settings s;
+  size_t start = 0;
+  for (int number = 1; start < text.size(); number++) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string why;
+    if (!parseLine(line, s, &why))
+      problems->push_back(fileName + ":" + std::to_string(number) + ": " + why + ", line ignored");
+    start = end + 1;
+  }
+  return s;
+}
+
+std::vector<std::string> loadSettings() {
+  std::vector<std::string> problems;
+  g_settings = Settings();
+  const std::string path = settingsPath();
+  if (path.empty()) return problems;
+  std::string text, why;
+  bool missing = false;
+  if (!readFile(path, &text, &why, &missing)) {
+    if (!missing) problems.push_back(path + ": " + why + ", no settings read");
+    return problems;
+  }
+  g_settings = parseSettings(text, path, &problems);
+  return problems;
+}
+
+std::vector<std::string> settingNames() {
+  std::vector<std::string> names;
+  for (const Rule &r : kRules) names.push_back(r.name);
+  return names;
+}

@@ -1,0 +1,430 @@
+// Drawing on several threads and at picture sizes other than the screen's:
+// the pictures are the one-thread pictures, byte for byte.
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "tools/raster_scene.h"
+#include "tools/screen_vertex.h"
+#include "game/3dmain.h"
+#include "backend/headless.h"
+#include "support/png_write.h"
+#include "raster/raster_tiles.h"
+#include "support/resolution.h"
+#include "support/settings.h"
+#include "game/winstuff.h"
+
+namespace {
+
+// The test scene through the device's API at a picture size, on a thread
+// count: the picture it shows.
+std::vector<uint32_t> deviceScene(int width, int height, int threads) {
+  if (!mainhwnd) mainhwnd = StartWindow(nullptr, 1);
+  screenRes = GR_RESOLUTION_640x480;
+  grSetResolution(width, height);
+  grSetThreads(threads);
+  InitGlide();
+  EXPECT_EQ(VoodooRunning, 1);
+  EXPECT_EQ(grSstScreenWidth(), 640u) << "the program's screen stays 640 x 480";
+  EXPECT_EQ(grSstScreenHeight(), 480u);
+  grBufferClear(0x202040, 0, 0xFFFF);
+  rasterSceneTriangles([](const GrVertex &a, const GrVertex &b, const GrVertex &c) { grDrawTriangle(&a, &b, &c); });
+  int w = 0, h = 0;
+  const uint32_t *pic = grPicture(&w, &h);
+  std::vector<uint32_t> out;
+  if (pic && w == width && h == height) out.assign(pic, pic + size_t(w) * size_t(h));
+  grGlideShutdown();
+  VoodooRunning = 0;
+  grSetThreads(0);
+  grSetResolution(-1, -1);
+  return out;
+}
+
+TEST(RasterThreads, TheSceneIsTheSameOnEveryThreadCountAtEverySize) {
+  RasterSurface direct;
+  drawRasterScene(direct);
+  const std::vector<uint32_t> golden(direct.color.begin(), direct.color.begin() + 640 * 480);
+  const struct {
+    int w, h;
+  } sizes[] = {{640, 480}, {1280, 960}, {1001, 751}, {2880, 2160}};
+  for (const auto &sz : sizes) {
+    const std::vector<uint32_t> one = deviceScene(sz.w, sz.h, 1);
+    ASSERT_EQ(one.size(), size_t(sz.w) * size_t(sz.h)) << sz.w << " x " << sz.h;
+    if (sz.w == 640) {
+      EXPECT_TRUE(one == golden) << "the device draws what the rasteriser draws";
+    }
+    for (int threads : {2, 7, 16})
+      EXPECT_TRUE(deviceScene(sz.w, sz.h, threads) == one) << sz.w << " x " << sz.h << ", " << threads << " threads";
+  }
+}
+
+// Triangles wait for the threads; a state call between them must not
+// reach the ones drawn before it, and a look at the picture sees them all.
+TEST(RasterThreads, StateChangesAndReadsBetweenTrianglesKeepTheirOrder) {
+  auto draw = [](int threads) {
+    if (!mainhwnd) mainhwnd = StartWindow(nullptr, 1);
+    screenRes = GR_RESOLUTION_640x480;
+    grSetThreads(threads);
+    InitGlide();
+    grBufferClear(0x202040, 0, 0xFFFF);
+    int n = 0;
+    std::vector<uint32_t> mid;
+    rasterSceneTriangles([&](const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+      if (n == 200) {
+        const uint32_t *pic = grPicture(nullptr, nullptr);
+        mid.assign(pic, pic + 640 * 480);
+      }
+      if (n == 400) {
+        grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ONE, GR_BLEND_ZERO);  // opaque from here
+        grFogMode(GR_FOG_DISABLE);
+      }
+      n++;
+      grDrawTriangle(&a, &b, &c);
+    });
+    const uint32_t *pic = grPicture(nullptr, nullptr);
+    std::vector<uint32_t> end(pic, pic + 640 * 480);
+    grGlideShutdown();
+    VoodooRunning = 0;
+    grSetThreads(0);
+    return std::make_pair(mid, end);
+  };
+  const auto one = draw(1), seven = draw(7);
+  EXPECT_TRUE(seven.first == one.first) << "the picture read between triangles";
+  EXPECT_TRUE(seven.second == one.second) << "the picture after the state change";
+  EXPECT_FALSE(one.first == one.second);
+}
+
+// Colour and depth, over triangles of every kind crossing tile borders:
+// specks, tile-sized and screen-sized ones, slivers along tile edges, and
+// ones beyond the exact range that are cut before they are drawn.
+TEST(RasterThreads, BatchesGiveTheOneThreadColoursAndDepths) {
+  RasterPipeline p;
+  rasterCompile(p, rasterSceneStates());
+  const int W = 1001, H = 751;
+  std::mt19937 rng(21);
+  auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  std::vector<GrVertex> tris;
+  for (int n = 0; n < 3000; n++) {
+    const double cx = uni(-20, W + 20), cy = uni(-20, H + 20);
+    const double r = n % 4 == 0 ? 3 : n % 4 == 1 ? 40 : n % 4 == 2 ? 300 : 1e9;
+    for (int i = 0; i < 3; i++) {
+      GrVertex v{};
+      v.x = snapSixteenth(cx + uni(-r, r));
+      v.y = snapSixteenth(cy + uni(-r, r));
+      if (n % 8 == 5) v.x = snapSixteenth(kRasterTileWidth * std::floor(uni(1, 7)) + uni(-0.6, 0.6));  // along a tile edge
+      v.oow = v.ooz = float(1 / uni(1, 60000));
+      v.r = float(uni(0, 255));
+      v.g = float(uni(0, 255));
+      v.b = float(uni(0, 255));
+      v.a = float(uni(60, 255));
+      tris.push_back(v);
+    }
+  }
+  auto draw = [&](int threads) {
+    RasterSurface s;
+    s.resize(W, H);
+    RasterTiles tiles;
+    tiles.reset(W, H);
+    tiles.use(std::make_shared<const RasterPipeline>(p), threads);
+    tiles.clear(rasterClearColor(0x102030, 5), rasterClearDepth(0xFFFF));
+    for (size_t i = 0; i < tris.size(); i += 3) tiles.add(tris[i], tris[i + 1], tris[i + 2]);
+    tiles.draw(s);
+    EXPECT_FALSE(tiles.waiting());
+    tiles.resolve(s);
+    return s;
+  };
+  RasterSurface one;
+  one.resize(W, H);
+  rasterClear(one, 0x102030, 5, 0xFFFF);
+  for (size_t i = 0; i < tris.size(); i += 3) rasterTriangle(one, p, tris[i], tris[i + 1], tris[i + 2]);
+  for (int threads : {1, 2, 7}) {
+    const RasterSurface many = draw(threads);
+    const size_t n = size_t(W) * size_t(H);  // the padding past the picture is no pixel
+    EXPECT_TRUE(std::equal(one.color.begin(), one.color.begin() + n, many.color.begin())) << threads << " threads, colours";
+    EXPECT_TRUE(std::equal(one.depth.begin(), one.depth.begin() + n, many.depth.begin())) << threads << " threads, depths";
+  }
+}
+
+// Between two clears the tiles may be drawn several times, into the
+// surface or into a shown buffer, with other states, and read back: every
+// step gives the picture (and in the end the depths) of drawing the same
+// triangles straight into one surface. The drawings reach some tiles
+// again and leave others as the clear or the earlier drawing left them.
+TEST(RasterThreads, EveryDrawingBetweenClearsGivesTheOneSurfacesPixels) {
+  RasterStates blended = rasterSceneStates(), opaque = blended;
+  opaque.blendRgbSrc = GR_BLEND_ONE;
+  opaque.blendRgbDst = GR_BLEND_ZERO;
+  opaque.fogMode = GR_FOG_DISABLE;
+  auto compiled = [](const RasterStates &st) {
+    auto p = std::make_shared<RasterPipeline>();
+    rasterCompile(*p, st);
+    return std::shared_ptr<const RasterPipeline>(p);
+  };
+  const auto pb = compiled(blended), po = compiled(opaque);
+  const int W = 1001, H = 751;
+  const size_t n = size_t(W) * size_t(H);
+  std::mt19937 rng(8);
+  auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  // Triangles within a part of the picture: tiles outside it are left alone.
+  auto batch = [&](double x0, double x1, int count) {
+    std::vector<GrVertex> v;
+    for (int k = 0; k < count; k++) {
+      const double cx = uni(x0, x1), cy = uni(-10, H + 10), r = k % 3 == 0 ? 4 : k % 3 == 1 ? 30 : 150;
+      for (int i = 0; i < 3; i++) {
+        GrVertex g{};
+        g.x = float(std::floor((cx + uni(-r, r)) * 16) / 16);
+        g.y = float(std::floor((cy + uni(-r, r)) * 16) / 16);
+        g.oow = g.ooz = float(1 / uni(1, 30000));
+        g.r = float(uni(0, 255)), g.g = float(uni(0, 255)), g.b = float(uni(0, 255)), g.a = float(uni(60, 255));
+        v.push_back(g);
+      }
+    }
+    return v;
+  };
+  struct Step {
+    std::vector<GrVertex> tris;
+    std::shared_ptr<const RasterPipeline> p;
+    bool shown, clearFirst, boardLook;
+  };
+  std::vector<Step> steps = {
+      {batch(0, 600, 900), pb, false, true, false},    // the left part, into the surface
+      {batch(300, 1001, 900), pb, true, false, false},  // reaches some of those tiles again, into a shown buffer
+      {{}, pb, true, false, true},                      // nothing new: the shown buffer still gets every tile
+      {batch(0, 400, 300), po, false, false, false},    // other states, into the surface
+      {batch(500, 1001, 500), pb, true, true, true},    // after a clear, into a shown buffer only
+      {{}, pb, false, false, false},                    // then the surface asked for: drawn again from the clear
+      {batch(0, 1001, 400), po, true, false, false},
+  };
+  for (int threads : {1, 3, 7}) {
+    RasterSurface want, got;
+    want.resize(W, H);
+    got.resize(W, H);
+    RasterTiles tiles;
+    tiles.reset(W, H);
+    std::vector<uint32_t> shown(size_t(W + 5) * size_t(H));
+    for (size_t k = 0; k < steps.size(); k++) {
+      const Step &st = steps[k];
+      SCOPED_TRACE(testing::Message() << threads << " threads, step " << k);
+      if (st.clearFirst) {
+        rasterClear(want, 0x112233, 7, 0xFFFF);
+        tiles.clear(rasterClearColor(0x112233, 7), rasterClearDepth(0xFFFF));
+      }
+      tiles.use(st.p, threads);
+      for (size_t i = 0; i < st.tris.size(); i += 3) {
+        rasterTriangle(want, *st.p, st.tris[i], st.tris[i + 1], st.tris[i + 2]);
+        tiles.add(st.tris[i], st.tris[i + 1], st.tris[i + 2]);
+      }
+      if (st.shown) {
+        std::fill(shown.begin(), shown.end(), 0xDEADBEEFu);
+        RasterShown out;
+        out.pixels = shown.data();
+        out.pitch = W + 5;  // rows further apart than the picture's
+        out.boardLook = st.boardLook;
+        tiles.draw(got, out);
+        bool same = true;
+        std::vector<uint32_t> row(W);
+        for (int y = 0; y < H && same; y++) {
+          const uint32_t *w = &want.color[size_t(y) * W];
+          if (st.boardLook) rasterBoardLook(row.data(), w, size_t(W), 0, y), w = row.data();
+          same = std::equal(w, w + W, shown.begin() + size_t(y) * size_t(W + 5));
+        }
+        EXPECT_TRUE(same) << "the shown buffer" << (st.boardLook ? ", in the board's look" : "");
+      } else {
+        tiles.draw(got);
+        EXPECT_TRUE(std::equal(want.color.begin(), want.color.begin() + n, got.color.begin())) << "the surface";
+      }
+    }
+    tiles.resolve(got);
+    EXPECT_TRUE(tiles.inSurface());
+    EXPECT_TRUE(std::equal(want.color.begin(), want.color.begin() + n, got.color.begin())) << threads << " threads";
+    EXPECT_TRUE(std::equal(want.depth.begin(), want.depth.begin() + n, got.depth.begin())) << threads << " threads";
+  }
+}
+
+// The board's look on the display and in captures, at an odd size: the
+// look of the picture as drawn, on one thread as on seven, where grPicture
+// still gives the picture as drawn.
+TEST(RasterThreads, TheBoardsLookIsTheLookOfThePictureOnEveryThreadCount) {
+  const int W = 1001, H = 751;
+  const std::string dir = testing::TempDir() + "board-look";
+  headless::config().captureDir = dir;
+  auto captured = [&](int threads, int look) {
+    if (!mainhwnd) mainhwnd = StartWindow(nullptr, 1);
+    screenRes = GR_RESOLUTION_640x480;
+    grSetResolution(W, H);
+    grSetThreads(threads);
+    grSetLook(look);
+    InitGlide();
+    EXPECT_EQ(VoodooRunning, 1);
+    grBufferClear(0x202040, 0, 0xFFFF);
+    rasterSceneTriangles([](const GrVertex &a, const GrVertex &b, const GrVertex &c) { grDrawTriangle(&a, &b, &c); });
+    const uint32_t *pic = grPicture(nullptr, nullptr);
+    std::vector<uint32_t> drawn(pic, pic + size_t(W) * H);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    grBufferSwap(1);
+    grBufferSwap(1);  // the captures skip the very first present
+    std::string last;  // the latest capture
+    for (const auto &f : std::filesystem::directory_iterator(dir)) last = std::max(last, f.path().string());
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    EXPECT_TRUE(readPng(last, shown, &w, &h));
+    grGlideShutdown();
+    VoodooRunning = 0;
+    grSetThreads(0);
+    grSetLook(-1);
+    grSetResolution(-1, -1);
+    return std::make_pair(drawn, shown);
+  };
+  const auto full = captured(1, GR_LOOK_FULL), board = captured(1, GR_LOOK_BOARD), board7 = captured(7, GR_LOOK_BOARD);
+  headless::config().captureDir.clear();
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(full.second.size(), size_t(W) * H);
+  std::vector<uint32_t> want(size_t(W) * H);
+  for (int y = 0; y < H; y++) rasterBoardLook(&want[size_t(y) * W], &full.first[size_t(y) * W], size_t(W), 0, y);
+  auto rgb = [](std::vector<uint32_t> v) {
+    for (uint32_t &c : v) c &= 0x00FFFFFFu;  // a PNG without alpha
+    return v;
+  };
+  EXPECT_TRUE(rgb(full.second) == rgb(full.first)) << "full colour: the picture as drawn";
+  EXPECT_TRUE(board.first == full.first) << "grPicture: the picture as drawn";
+  EXPECT_TRUE(rgb(board.second) == rgb(want)) << "one thread";
+  EXPECT_TRUE(rgb(board7.second) == rgb(want)) << "seven threads";
+  EXPECT_FALSE(rgb(want) == rgb(full.first));
+}
+
+// Slivers whose tip lies just inside, on, or just beyond each border of
+// the picture (pixel centres run from 0.5 to the size less 0.5), and
+// triangles wholly beyond it: the device, which passes over triangles
+// beyond a border before the set-up, draws exactly what the rasteriser
+// draws from the same corners, at the screen's size and at a larger one.
+TEST(RasterThreads, TrianglesAtThePicturesBordersAsTheRasteriserDrawsThem) {
+  auto corner = [](float x, float y) {
+    GrVertex g{};
+    g.x = x;
+    g.y = y;
+    g.oow = g.ooz = 1 / 50.0f;
+    g.r = 250;
+    g.g = 120;
+    g.b = 30;
+    g.a = 255;
+    return g;
+  };
+  std::vector<GrVertex> tris;
+  float at = 0;  // each sliver on a row or column of its own
+  for (float d : {-0.25f, 0.0f, 0.4375f, 0.5f, 0.5625f, 1.0f}) {
+    // Tip d inside the border (negative: beyond it), base 40 beyond it.
+    for (const GrVertex &v : {corner(d, 100.5f + at), corner(-40, 90 + at), corner(-40, 111 + at)}) tris.push_back(v);
+    for (const GrVertex &v : {corner(640 - d, 200.5f + at), corner(680, 190 + at), corner(680, 211 + at)})
+      tris.push_back(v);
+    for (const GrVertex &v : {corner(300.5f + at, d), corner(290 + at, -40), corner(311 + at, -40)}) tris.push_back(v);
+    for (const GrVertex &v : {corner(400.5f + at, 480 - d), corner(390 + at, 520), corner(411 + at, 520)})
+      tris.push_back(v);
+    at += 30;
+  }
+  for (const GrVertex &v : {corner(-1, -1), corner(-500, 300), corner(-3, 900)}) tris.push_back(v);
+  for (const GrVertex &v : {corner(641, 10), corner(900, 20), corner(700, 470)}) tris.push_back(v);
+
+  for (const auto &sz : {std::make_pair(640, 480), std::make_pair(1001, 751)}) {
+    const int width = sz.first, height = sz.second;
+    if (!mainhwnd) mainhwnd = StartWindow(nullptr, 1);
+    screenRes = GR_RESOLUTION_640x480;
+    grSetResolution(width, height);
+    for (int threads : {1, 2}) {
+      grSetThreads(threads);
+      InitGlide();
+      ASSERT_EQ(VoodooRunning, 1);
+      grBufferClear(0x202040, 0, 0xFFFF);
+      for (size_t i = 0; i < tris.size(); i += 3) grDrawTriangle(&tris[i], &tris[i + 1], &tris[i + 2]);
+      int w = 0, h = 0;
+      const uint32_t *pic = grPicture(&w, &h);
+      ASSERT_EQ(w, width);
+      ASSERT_EQ(h, height);
+      const std::vector<uint32_t> got(pic, pic + size_t(w) * size_t(h));
+
+      RasterPipeline p;
+      rasterCompile(p, grStates());
+      RasterSurface want;
+      want.resize(width, height);
+      rasterClear(want, 0x202040, 0, 0xFFFF);
+      const float sx = float(width) / 640.0f, sy = float(height) / 480.0f;
+      for (size_t i = 0; i < tris.size(); i += 3) {
+        GrVertex v[3] = {tris[i], tris[i + 1], tris[i + 2]};
+        for (GrVertex &q : v) {
+          q.x *= sx;
+          q.y *= sy;
+        }
+        rasterTriangle(want, p, v[0], v[1], v[2]);
+      }
+      EXPECT_TRUE(got == std::vector<uint32_t>(want.color.begin(), want.color.begin() + size_t(w) * size_t(h)))
+          << width << " x " << height << ", " << threads << " threads";
+      grGlideShutdown();
+      VoodooRunning = 0;
+    }
+    grSetThreads(0);
+    grSetResolution(-1, -1);
+  }
+}
+
+// The default count is the processors this process may run on, not the
+// machine's: under a mask of two processors, two threads.
+TEST(RasterThreads, TheDefaultCountIsTheProcessorsTheProcessMayUse) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  if (CPU_COUNT(&all) < 3) GTEST_SKIP() << "fewer than three processors to choose two from";
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu = 0, n = 0; cpu < CPU_SETSIZE && n < 2; cpu++)
+    if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &two), n++;
+  ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+  EXPECT_EQ(rasterMachineThreads(), 2);
+  const char *env = std::getenv("SKYVEX_THREADS");
+  if ((!env || !*env) && settings().threads == 0) {
+    grSetThreads(0);
+    EXPECT_EQ(grThreads(), 2) << "the device's default";
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  grSetThreads(0);
+  EXPECT_EQ(rasterMachineThreads(), CPU_COUNT(&all));
+}
+
+TEST(RasterThreads, ResolutionsAsTheUserWritesThem) {
+  const struct {
+    const char *text;
+    bool ok;
+    int w, h;
+  } cases[] = {
+      {"native", true, 0, 0},   {"640x480", true, 640, 480}, {"3840X2160", true, 3840, 2160},
+      {"1001x751", true, 1001, 751}, {"16x16", true, 16, 16},   {"8192x8192", true, 8192, 8192},
+      {"15x480", false, 0, 0},  {"640x8193", false, 0, 0},   {"640x", false, 0, 0},
+      {"x480", false, 0, 0},    {"640x480 ", false, 0, 0},   {"-640x480", false, 0, 0},
+      {"640*480", false, 0, 0}, {"", false, 0, 0},           {"99999999999999999999x480", false, 0, 0},
+  };
+  for (const auto &c : cases) {
+    int w = -7, h = -7;
+    EXPECT_EQ(parseResolution(c.text, &w, &h), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(w, c.w) << c.text;
+      EXPECT_EQ(h, c.h) << c.text;
+    } else {
+      EXPECT_EQ(w, -7) << c.text << ": nothing written";
+    }
+  }
+  // The screen's 4:3 inside a display, letterboxed or pillarboxed.
+  int w = 0, h = 0;
+  ASSERT_TRUE(fitScreenAspect(3840, 2160, 640, 480, &w, &h));
+  EXPECT_EQ(w, 2880);
+  EXPECT_EQ(h, 2160);
+  ASSERT_TRUE(fitScreenAspect(1080, 1920, 640, 480, &w, &h));
+  EXPECT_EQ(w, 1080);
+  EXPECT_EQ(h, 810);
+  EXPECT_FALSE(fitScreenAspect(0, 1080, 640, 480, &w, &h));
+}
+
+}  // namespace
