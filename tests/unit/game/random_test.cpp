@@ -9,9 +9,9 @@ namespace {
 
 struct Row {
   unsigned seed;
-  int first[3];      // the 1st, 2nd and 3rd values
-  int at10000;       // the 10,000th
-  int atMillion;     // the 1,000,000th
+  int first[3];   // the 1st, 2nd and 3rd values
+  int at10000;    // the 10,000th
+  int atMillion;  // the 1,000,000th
 };
 
 // 0 is taken as 1; 2^31 - 1 makes every seeding word after the first 0;
