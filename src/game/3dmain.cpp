@@ -11,6 +11,7 @@
 #include "game/land.h"
 #include "game/myJoy.h"
 #include "game/mymouse.h"
+#include "game/random.h"
 #include "support/settings.h"
 #include "game/sound.h"
 #include "game/trigs.h"
@@ -408,7 +409,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow)
     JoyReadCaps(0);
   }
   initTrigs();
-  std::srand(StartSeed());
+  SeedRand(StartSeed());
   land = new land_t[NUMPATCHES];
   Print("Please wait.  Terraforming.  Hit Caps to gain keyboard usage");
   Genland();

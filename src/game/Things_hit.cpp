@@ -5,6 +5,7 @@
 #include <new>
 
 #include "game/3dmain.h"
+#include "game/random.h"
 #include "game/sound.h"
 #include "game/Things.h"
 #include "game/winstuff.h"
@@ -63,9 +64,9 @@ void CameraToWreck(entity_t *victim, entity_t *wreck) {
 }
 
 void Respawn(entity_t *e) {
-  e->x = float(std::rand() % 24576);
-  e->z = float(std::rand() % 24576);
-  e->setit(kSetYaw, float(std::rand() % 32768));
+  e->x = float(Rand() % 24576);
+  e->z = float(Rand() % 24576);
+  e->setit(kSetYaw, float(Rand() % 32768));
 }
 
 // A shot hit a tank or a ship: the victim turns on the shooter, and a
@@ -83,7 +84,7 @@ void TankHit(entity_t *shot, entity_t *tank) {
   SoundPlay(SOUND_TANK_HIT, tank->x, tank->y, tank->z);
   Light(tank, 150, 0, 8);
   entity_t *wreck = Piece(tank, false, "tank.lwo", 150, 0, 6);
-  int spin = std::rand() % 16384;
+  int spin = Rand() % 16384;
   if (wreck) wreck->droll = float(8192 - spin);
   ShotHits(shot, tank, wreck);
 }

@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "game/3dmain.h"
+#include "game/random.h"
 #include "game/winstuff.h"
 
 float map[MAPWIDTH][MAPWIDTH];
@@ -20,7 +20,7 @@ static const float kNearReach = 384;   // a camera this close to a patch always 
 static const float kLightReach = 1536; // lights farther than this from a patch skip it
 static const float kBaseLight = 0.75f; // light factor of a vertex before any light
 
-int Random(int n) { return std::rand() % n; }
+int Random(int n) { return Rand() % n; }
 
 // Adds 786432 and takes it away again: the float sum keeps four bits
 // below the point, so the result is snapped to 1/16 pixel without a

@@ -5,11 +5,10 @@
 // does. A test that changes any of it puts it back.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "game/3dmain.h"
 #include "backend/headless.h"
 #include "game/land.h"
+#include "game/random.h"
 #include "game/trigs.h"
 #include "game/winstuff.h"
 
@@ -21,7 +20,7 @@ struct SharedWorld : ::testing::Environment {
     initTrigs();
     StartWindow(nullptr, SW_SHOWNORMAL);
     land = new land_t[NUMPATCHES];
-    std::srand(7);
+    SeedRand(7);
     Genland();
   }
 };

@@ -4,10 +4,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "game/random.h"
 #include "land_support.h"
 
 namespace worldtest {
@@ -19,7 +19,7 @@ struct World : ::testing::Test {
     Camera.movetype = 0;
     GameTime = 10;
     dt = 0.016;
-    std::srand(1);  // respawns and random places the same whatever ran before
+    SeedRand(1);  // respawns and random places the same whatever ran before
     headless::textCalls().clear();
   }
   void TearDown() override {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
+#include "game/random.h"
 #include "../entity_support.h"
 #include "../land_support.h"
 
@@ -96,10 +96,10 @@ TEST_F(Ground, LeavingTheMapReplacesShipsAndTanksAndEndsPieces) {
   };
   for (const auto &c : cases) {
     entity_t e = Make(c.movetype, c.x, 123, c.z);
-    std::srand(99);
-    float wantx = float(std::rand() % 24768);
-    float wantz = float(std::rand() % 24768);
-    std::srand(99);
+    SeedRand(99);
+    float wantx = float(Rand() % 24768);
+    float wantz = float(Rand() % 24768);
+    SeedRand(99);
     EXPECT_EQ(e.collide(), 0);
     if (c.movetype == kPiece) {
       EXPECT_EQ(e.die, 1);

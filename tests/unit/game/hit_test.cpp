@@ -1,11 +1,11 @@
 // Hits: the pair test, the three kinds of hit with their pieces, revenge,
 // camera moves and respawns, and what happens when a piece or a shot
 // cannot be allocated.
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "game/myJoy.h"
+#include "game/random.h"
 #include "../nothrow_refusal.h"
 #include "../world_support.h"
 
@@ -102,10 +102,10 @@ TEST_F(Hits, ShotHitsTank) {
   tank->Enemy = nullptr;
   entity_t *shot = Shot(shooter, 12005, 40, 12000);
   Camera.next = tank;
-  std::srand(99);
-  int spin = std::rand() % 16384, rx = std::rand() % 24576, rz = std::rand() % 24576,
-      ryaw = std::rand() % 32768;
-  std::srand(99);
+  SeedRand(99);
+  int spin = Rand() % 16384, rx = Rand() % 24576, rz = Rand() % 24576,
+      ryaw = Rand() % 32768;
+  SeedRand(99);
   HitPass(shot);
 
   ASSERT_EQ(Count(), 5);
@@ -150,9 +150,9 @@ TEST_F(Hits, ShotHitsShipAndTheCameraComesBackAfterTheWreck) {
   entity_t *shot = Shot(shooter, 12000, 555, 12008);
   Camera.flag = 2;
   Camera.next = ship;
-  std::srand(5);
-  int rx = std::rand() % 24576, rz = std::rand() % 24576, ryaw = std::rand() % 32768;
-  std::srand(5);
+  SeedRand(5);
+  int rx = Rand() % 24576, rz = Rand() % 24576, ryaw = Rand() % 32768;
+  SeedRand(5);
   HitPass(shot);
 
   ASSERT_EQ(Count(), 5);
@@ -186,10 +186,10 @@ TEST_F(Hits, RamRespawnsBothShips) {
   entity_t *a = Add(1, 5, 12000, 550, 12000, 12);
   entity_t *b = Add(1, 5, 12010, 550, 12000, 10);
   Camera.next = b;
-  std::srand(3);
+  SeedRand(3);
   int r[6];
-  for (int &v : r) v = std::rand();
-  std::srand(3);
+  for (int &v : r) v = Rand();
+  SeedRand(3);
   HitPass(a);
 
   ASSERT_EQ(Count(), 6);

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "game/random.h"
 #include "../land_support.h"
 
 namespace {
@@ -16,7 +16,7 @@ using namespace landtest;
 struct HeightMap : ::testing::Test {
   // Runs the generator and returns its console line.
   static std::string Generate(unsigned seed, int width) {
-    std::srand(seed);
+    SeedRand(seed);
     headless::textCalls().clear();
     DoOffsetSquare(width);
     EXPECT_FALSE(headless::textCalls().empty());
@@ -62,10 +62,10 @@ TEST_F(HeightMap, SmallestMapMatchesTheRandomSequence) {
   // {-1, 0}, drawn p1..p4 and written to (0,0), (1,0), (0,1), (1,1). All
   // four cells lie on the rings afterwards.
   for (unsigned seed : {3u, 8u, 21u, 2024u}) {
-    std::srand(seed);
-    float a = float(std::rand() % 128);
+    SeedRand(seed);
+    float a = float(Rand() % 128);
     float p[4];
-    for (float &v : p) v = a + float((std::rand() % 2048) % 2) - 1;
+    for (float &v : p) v = a + float((Rand() % 2048) % 2) - 1;
     std::string line = Generate(seed, 2);
     float first, maxy, miny;
     Range(line, &first, &maxy, &miny);
@@ -110,15 +110,15 @@ std::vector<float> ReferenceMap(unsigned seed) {
   const int W = MAPWIDTH;
   std::vector<float> h(size_t(W) * W, 0.0f);
   auto cell = [&](int x, int z) -> float & { return h[size_t(x % W) * W + size_t(z % W)]; };
-  std::srand(seed);
-  cell(0, 0) = float(std::rand() % 128);
+  SeedRand(seed);
+  cell(0, 0) = float(Rand() % 128);
   for (int s = W, o = 0; s > 1; o = s / 4, s /= 2)
     for (int x = o; x < W; x += s)
       for (int z = o; z < W; z += s) {
         const float a = cell(x, z), b = cell(x + s, z), c = cell(x, z + s), d = cell(x + s, z + s);
         float p[4] = {(9 * a + 3 * b + 3 * c + d) / 16, (3 * a + 9 * b + c + 3 * d) / 16,
                       (3 * a + b + 9 * c + 3 * d) / 16, (a + 3 * b + 3 * c + 9 * d) / 16};
-        for (float &v : p) v = v + float((std::rand() % 2048) % s) - float(s / 2);
+        for (float &v : p) v = v + float((Rand() % 2048) % s) - float(s / 2);
         const int near = s / 4, far = s / 4 + s / 2;
         cell(x + near, z + near) = p[0];
         cell(x + far, z + near) = p[1];
@@ -190,7 +190,7 @@ TEST(GroundColour, ThresholdsByHeight) {
 
 struct Grid : ::testing::Test {
   static void SetUpTestSuite() {
-    std::srand(7);
+    SeedRand(7);
     Genland();
   }
 };

@@ -2,10 +2,10 @@
 // behind the player, random places drawn in the order yaw, z, x.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "game/random.h"
 #include "../land_support.h"
 #include "../nothrow_refusal.h"
 
@@ -24,15 +24,15 @@ struct World : ::testing::Test {
 };
 
 TEST_F(World, ElevenEntitiesInListOrderWithTheirRolesAndPairs) {
-  std::srand(7);
+  SeedRand(7);
   // The same generator replayed: per constructor call yaw, then z, then x.
   float want[10][3];
   for (auto &w : want) {
-    w[0] = float(std::rand() % 32768);
-    w[1] = float(std::rand() % 24576);
-    w[2] = float(std::rand() % 24576);
+    w[0] = float(Rand() % 32768);
+    w[1] = float(Rand() % 24576);
+    w[2] = float(Rand() % 24576);
   }
-  std::srand(7);
+  SeedRand(7);
   PopulateWorld();
 
   entity_t *e[11];
@@ -103,7 +103,7 @@ TEST_F(World, ElevenEntitiesInListOrderWithTheirRolesAndPairs) {
 }
 
 TEST_F(World, AnEntityThatCannotBeMadeIsLeftOutAndThePairsStayWhole) {
-  std::srand(7);
+  SeedRand(7);
   PopulateWorld();
   float x[11], z[11];
   int k = 0;
@@ -113,7 +113,7 @@ TEST_F(World, AnEntityThatCannotBeMadeIsLeftOutAndThePairsStayWhole) {
   // Refused in turn: the player, ship 0, tank 0, ... tank 4.
   for (int n = 1; n <= 11; n++) {
     SCOPED_TRACE(n);
-    std::srand(7);
+    SeedRand(7);
     nothrow_refusal::count = 0, nothrow_refusal::refuseAt = n;
     PopulateWorld();
     nothrow_refusal::refuseAt = 0;
