@@ -12,15 +12,29 @@
 
 #include "tools/raster_scene.h"
 #include "tools/screen_vertex.h"
+#include "compat/glide.h"
 #include "game/3dmain.h"
 #include "backend/headless.h"
 #include "support/png_write.h"
+#include "raster/raster_pool.h"
 #include "raster/raster_tiles.h"
 #include "support/resolution.h"
 #include "support/settings.h"
 #include "game/winstuff.h"
 
 namespace {
+
+// A triangle handed to the device as the game hands it, in the board's
+// vertices (the floats the two vertices share).
+void boardTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c) {
+  GrVertex g[3] = {};
+  const RasterVertex *v[3] = {&a, &b, &c};
+  for (int i = 0; i < 3; i++) {
+    g[i].x = v[i]->x, g[i].y = v[i]->y, g[i].z = v[i]->z, g[i].ooz = v[i]->ooz, g[i].oow = v[i]->oow;
+    g[i].r = v[i]->r, g[i].g = v[i]->g, g[i].b = v[i]->b, g[i].a = v[i]->a;
+  }
+  grDrawTriangle(&g[0], &g[1], &g[2]);
+}
 
 // The test scene through the device's API at a picture size, on a thread
 // count: the picture it shows.
@@ -34,7 +48,7 @@ std::vector<uint32_t> deviceScene(int width, int height, int threads) {
   EXPECT_EQ(grSstScreenWidth(), 640u) << "the program's screen stays 640 x 480";
   EXPECT_EQ(grSstScreenHeight(), 480u);
   grBufferClear(0x202040, 0, 0xFFFF);
-  rasterSceneTriangles([](const GrVertex &a, const GrVertex &b, const GrVertex &c) { grDrawTriangle(&a, &b, &c); });
+  rasterSceneTriangles(boardTriangle);
   int w = 0, h = 0;
   const uint32_t *pic = grPicture(&w, &h);
   std::vector<uint32_t> out;
@@ -75,7 +89,7 @@ TEST(RasterThreads, StateChangesAndReadsBetweenTrianglesKeepTheirOrder) {
     grBufferClear(0x202040, 0, 0xFFFF);
     int n = 0;
     std::vector<uint32_t> mid;
-    rasterSceneTriangles([&](const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+    rasterSceneTriangles([&](const RasterVertex &a, const RasterVertex &b, const RasterVertex &c) {
       if (n == 200) {
         const uint32_t *pic = grPicture(nullptr, nullptr);
         mid.assign(pic, pic + 640 * 480);
@@ -85,7 +99,7 @@ TEST(RasterThreads, StateChangesAndReadsBetweenTrianglesKeepTheirOrder) {
         grFogMode(GR_FOG_DISABLE);
       }
       n++;
-      grDrawTriangle(&a, &b, &c);
+      boardTriangle(a, b, c);
     });
     const uint32_t *pic = grPicture(nullptr, nullptr);
     std::vector<uint32_t> end(pic, pic + 640 * 480);
@@ -109,12 +123,12 @@ TEST(RasterThreads, BatchesGiveTheOneThreadColoursAndDepths) {
   const int W = 1001, H = 751;
   std::mt19937 rng(21);
   auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-  std::vector<GrVertex> tris;
+  std::vector<RasterVertex> tris;
   for (int n = 0; n < 3000; n++) {
     const double cx = uni(-20, W + 20), cy = uni(-20, H + 20);
     const double r = n % 4 == 0 ? 3 : n % 4 == 1 ? 40 : n % 4 == 2 ? 300 : 1e9;
     for (int i = 0; i < 3; i++) {
-      GrVertex v{};
+      RasterVertex v{};
       v.x = snapSixteenth(cx + uni(-r, r));
       v.y = snapSixteenth(cy + uni(-r, r));
       if (n % 8 == 5) v.x = snapSixteenth(kRasterTileWidth * std::floor(uni(1, 7)) + uni(-0.6, 0.6));  // along a tile edge
@@ -158,9 +172,9 @@ TEST(RasterThreads, BatchesGiveTheOneThreadColoursAndDepths) {
 // again and leave others as the clear or the earlier drawing left them.
 TEST(RasterThreads, EveryDrawingBetweenClearsGivesTheOneSurfacesPixels) {
   RasterStates blended = rasterSceneStates(), opaque = blended;
-  opaque.blendRgbSrc = GR_BLEND_ONE;
-  opaque.blendRgbDst = GR_BLEND_ZERO;
-  opaque.fogMode = GR_FOG_DISABLE;
+  opaque.blendRgbSrc = kRasterBlendOne;
+  opaque.blendRgbDst = kRasterBlendZero;
+  opaque.fogMode = kRasterFogOff;
   auto compiled = [](const RasterStates &st) {
     auto p = std::make_shared<RasterPipeline>();
     rasterCompile(*p, st);
@@ -173,11 +187,11 @@ TEST(RasterThreads, EveryDrawingBetweenClearsGivesTheOneSurfacesPixels) {
   auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
   // Triangles within a part of the picture: tiles outside it are left alone.
   auto batch = [&](double x0, double x1, int count) {
-    std::vector<GrVertex> v;
+    std::vector<RasterVertex> v;
     for (int k = 0; k < count; k++) {
       const double cx = uni(x0, x1), cy = uni(-10, H + 10), r = k % 3 == 0 ? 4 : k % 3 == 1 ? 30 : 150;
       for (int i = 0; i < 3; i++) {
-        GrVertex g{};
+        RasterVertex g{};
         g.x = float(std::floor((cx + uni(-r, r)) * 16) / 16);
         g.y = float(std::floor((cy + uni(-r, r)) * 16) / 16);
         g.oow = g.ooz = float(1 / uni(1, 30000));
@@ -188,7 +202,7 @@ TEST(RasterThreads, EveryDrawingBetweenClearsGivesTheOneSurfacesPixels) {
     return v;
   };
   struct Step {
-    std::vector<GrVertex> tris;
+    std::vector<RasterVertex> tris;
     std::shared_ptr<const RasterPipeline> p;
     bool shown, clearFirst, boardLook;
   };
@@ -263,7 +277,7 @@ TEST(RasterThreads, TheBoardsLookIsTheLookOfThePictureOnEveryThreadCount) {
     InitGlide();
     EXPECT_EQ(VoodooRunning, 1);
     grBufferClear(0x202040, 0, 0xFFFF);
-    rasterSceneTriangles([](const GrVertex &a, const GrVertex &b, const GrVertex &c) { grDrawTriangle(&a, &b, &c); });
+    rasterSceneTriangles(boardTriangle);
     const uint32_t *pic = grPicture(nullptr, nullptr);
     std::vector<uint32_t> drawn(pic, pic + size_t(W) * H);
     std::filesystem::remove_all(dir);
@@ -306,7 +320,7 @@ TEST(RasterThreads, TheBoardsLookIsTheLookOfThePictureOnEveryThreadCount) {
 // draws from the same corners, at the screen's size and at a larger one.
 TEST(RasterThreads, TrianglesAtThePicturesBordersAsTheRasteriserDrawsThem) {
   auto corner = [](float x, float y) {
-    GrVertex g{};
+    RasterVertex g{};
     g.x = x;
     g.y = y;
     g.oow = g.ooz = 1 / 50.0f;
@@ -316,20 +330,20 @@ TEST(RasterThreads, TrianglesAtThePicturesBordersAsTheRasteriserDrawsThem) {
     g.a = 255;
     return g;
   };
-  std::vector<GrVertex> tris;
+  std::vector<RasterVertex> tris;
   float at = 0;  // each sliver on a row or column of its own
   for (float d : {-0.25f, 0.0f, 0.4375f, 0.5f, 0.5625f, 1.0f}) {
     // Tip d inside the border (negative: beyond it), base 40 beyond it.
-    for (const GrVertex &v : {corner(d, 100.5f + at), corner(-40, 90 + at), corner(-40, 111 + at)}) tris.push_back(v);
-    for (const GrVertex &v : {corner(640 - d, 200.5f + at), corner(680, 190 + at), corner(680, 211 + at)})
+    for (const RasterVertex &v : {corner(d, 100.5f + at), corner(-40, 90 + at), corner(-40, 111 + at)}) tris.push_back(v);
+    for (const RasterVertex &v : {corner(640 - d, 200.5f + at), corner(680, 190 + at), corner(680, 211 + at)})
       tris.push_back(v);
-    for (const GrVertex &v : {corner(300.5f + at, d), corner(290 + at, -40), corner(311 + at, -40)}) tris.push_back(v);
-    for (const GrVertex &v : {corner(400.5f + at, 480 - d), corner(390 + at, 520), corner(411 + at, 520)})
+    for (const RasterVertex &v : {corner(300.5f + at, d), corner(290 + at, -40), corner(311 + at, -40)}) tris.push_back(v);
+    for (const RasterVertex &v : {corner(400.5f + at, 480 - d), corner(390 + at, 520), corner(411 + at, 520)})
       tris.push_back(v);
     at += 30;
   }
-  for (const GrVertex &v : {corner(-1, -1), corner(-500, 300), corner(-3, 900)}) tris.push_back(v);
-  for (const GrVertex &v : {corner(641, 10), corner(900, 20), corner(700, 470)}) tris.push_back(v);
+  for (const RasterVertex &v : {corner(-1, -1), corner(-500, 300), corner(-3, 900)}) tris.push_back(v);
+  for (const RasterVertex &v : {corner(641, 10), corner(900, 20), corner(700, 470)}) tris.push_back(v);
 
   for (const auto &sz : {std::make_pair(640, 480), std::make_pair(1001, 751)}) {
     const int width = sz.first, height = sz.second;
@@ -341,7 +355,7 @@ TEST(RasterThreads, TrianglesAtThePicturesBordersAsTheRasteriserDrawsThem) {
       InitGlide();
       ASSERT_EQ(VoodooRunning, 1);
       grBufferClear(0x202040, 0, 0xFFFF);
-      for (size_t i = 0; i < tris.size(); i += 3) grDrawTriangle(&tris[i], &tris[i + 1], &tris[i + 2]);
+      for (size_t i = 0; i < tris.size(); i += 3) boardTriangle(tris[i], tris[i + 1], tris[i + 2]);
       int w = 0, h = 0;
       const uint32_t *pic = grPicture(&w, &h);
       ASSERT_EQ(w, width);
@@ -355,8 +369,8 @@ TEST(RasterThreads, TrianglesAtThePicturesBordersAsTheRasteriserDrawsThem) {
       rasterClear(want, 0x202040, 0, 0xFFFF);
       const float sx = float(width) / 640.0f, sy = float(height) / 480.0f;
       for (size_t i = 0; i < tris.size(); i += 3) {
-        GrVertex v[3] = {tris[i], tris[i + 1], tris[i + 2]};
-        for (GrVertex &q : v) {
+        RasterVertex v[3] = {tris[i], tris[i + 1], tris[i + 2]};
+        for (RasterVertex &q : v) {
           q.x *= sx;
           q.y *= sy;
         }
