@@ -566,6 +566,51 @@ TEST_P(RasterVectorLoops, EveryStateCombinationEqualsThePlainLoop) {
   }
 }
 
+// The states the vector loops are not made for go to the plain loop, with
+// its pixels, whichever loops were asked for: fog by the pixel's alpha,
+// alpha not iterated, an alpha test, other blend factors.
+TEST_P(RasterVectorLoops, OtherStatesTakeThePlainLoop) {
+  const struct {
+    const char *what;
+    void (*set)(RasterStates &);
+  } cases[] = {
+      {"fog by alpha", [](RasterStates &st) { st.fogMode = kRasterFogIteratedAlpha; }},
+      {"fog by an unknown mode", [](RasterStates &st) { st.fogMode = 7; }},
+      {"alpha 255", [](RasterStates &st) { st.alphaSource = kRasterAlphaOpaque; }},
+      {"alpha test", [](RasterStates &st) { st.alphaTest = kRasterGreater; }},
+      {"colour times colour", [](RasterStates &st) { st.blendRgbSrc = kRasterBlendSrcColor; }},
+      {"destination alpha", [](RasterStates &st) { st.blendRgbDst = kRasterBlendDstAlpha; }},
+      {"alpha blended", [](RasterStates &st) { st.blendAlphaSrc = kRasterBlendSrcAlpha; }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    RasterStates st = programStates();
+    c.set(st);
+    RasterPipeline asked, plain;
+    rasterCompile(asked, st, GetParam());
+    rasterCompile(plain, st, RasterLoops::plain);
+    EXPECT_STREQ(asked.spanName, "plain");
+    RasterSurface a, b;
+    a.resize(64, 48);
+    b.resize(64, 48);
+    rasterClear(a, 0x123456, 200, 0xFFFF);
+    rasterClear(b, 0x123456, 200, 0xFFFF);
+    std::mt19937 rng(5);
+    auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    for (int n = 0; n < 40; n++) {
+      RasterVertex v[3];
+      const double cx = uni(0, 64), cy = uni(0, 48), r = n % 2 ? 30 : 5;
+      for (auto &q : v)
+        q = vtx(snapSixteenth(cx + uni(-r, r)), snapSixteenth(cy + uni(-r, r)), float(1 / uni(1, 60000)),
+                float(uni(0, 255)), float(uni(0, 255)), float(uni(0, 255)), float(uni(0, 255)));
+      rasterTriangle(a, asked, v[0], v[1], v[2]);
+      rasterTriangle(b, plain, v[0], v[1], v[2]);
+    }
+    EXPECT_TRUE(a.color == b.color) << "colours";
+    EXPECT_TRUE(a.depth == b.depth) << "depths";
+  }
+}
+
 // Triangles drawn several at a time (rasterTriangles, whose set-up takes
 // eight in vector lanes) give the pixels and depths of the same triangles
 // drawn one by one with the plain loop, in order, on every size: small

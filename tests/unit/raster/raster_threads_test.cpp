@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -259,6 +260,111 @@ TEST(RasterThreads, EveryDrawingBetweenClearsGivesTheOneSurfacesPixels) {
     EXPECT_TRUE(std::equal(want.color.begin(), want.color.begin() + n, got.color.begin())) << threads << " threads";
     EXPECT_TRUE(std::equal(want.depth.begin(), want.depth.begin() + n, got.depth.begin())) << threads << " threads";
   }
+}
+
+// Small triangles of the scene's kind anywhere in a width x height
+// picture, different for every seed.
+std::vector<RasterVertex> someTriangles(int count, int width, int height, unsigned seed) {
+  std::mt19937 rng(seed);
+  auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  std::vector<RasterVertex> v;
+  for (int k = 0; k < count; k++) {
+    const double cx = uni(0, width), cy = uni(0, height), r = k % 2 ? 6 : 40;
+    for (int i = 0; i < 3; i++)
+      v.push_back(screenVertex(snapSixteenth(cx + uni(-r, r)), snapSixteenth(cy + uni(-r, r)),
+                               float(1 / uni(1, 30000)), float(uni(0, 255)), float(uni(0, 255)), float(uni(0, 255)),
+                               float(uni(60, 255))));
+  }
+  return v;
+}
+
+// A helper held up between choosing the task it is to take and taking it,
+// as a busy machine preempts one, takes no task of another batch: more
+// threads than processors, every helper held at that moment, and short
+// drawings in a row, each handing its shares over and finishing them
+// while the helpers wait. Each drawing is the one-thread picture.
+TEST(RasterThreads, AHeldUpHelperTakesNoTaskOfTheNextDrawing) {
+  const int W = 640, H = 480, drawings = 30;
+  const int threads = std::min(2 * rasterMachineThreads(), kRasterMaxThreads);
+  auto p = std::make_shared<RasterPipeline>();
+  rasterCompile(*p, rasterSceneStates());
+  RasterTiles tiles;
+  tiles.reset(W, H);
+  tiles.use(p, threads);
+  RasterSurface want, got;
+  want.resize(W, H);
+  got.resize(W, H);
+  const size_t n = size_t(W) * size_t(H);
+  int wrong = 0;
+  rasterPoolHoldClaims(2000);
+  for (int d = 0; d < drawings; d++) {
+    const std::vector<RasterVertex> v = someTriangles(4 * kRasterShareTriangles, W, H, unsigned(d));
+    rasterClear(want, 0x102030, 0, 0xFFFF);
+    tiles.clear(rasterClearColor(0x102030, 0), rasterClearDepth(0xFFFF));
+    for (size_t i = 0; i < v.size(); i += 3) {
+      rasterTriangle(want, *p, v[i], v[i + 1], v[i + 2]);
+      tiles.add(v[i], v[i + 1], v[i + 2]);
+    }
+    tiles.draw(got);
+    if (!std::equal(want.color.begin(), want.color.begin() + n, got.color.begin())) wrong++;
+  }
+  rasterPoolHoldClaims(0);
+  EXPECT_EQ(wrong, 0) << "of " << drawings << " drawings on " << threads << " threads, unlike the one-thread picture";
+}
+
+// A batch of more tasks than it has room for, twice in a row, with the
+// helpers held up so that the tasks pile up: every task runs once a
+// batch, the ones past the room on the caller.
+TEST(RasterThreads, EveryTaskOfABatchRunsOnceAlsoPastTheRoom) {
+  const size_t count = RasterPool::kTasks + 300;
+  std::vector<std::atomic<int>> runs(count);
+  auto bump = [](void *cell) { static_cast<std::atomic<int> *>(cell)->fetch_add(1); };
+  {
+    RasterPool pool;
+    rasterPoolHoldClaims(200);
+    for (int batch = 0; batch < 2; batch++) {
+      for (auto &r : runs) pool.post(3, bump, &r);
+      pool.finish();
+    }
+    rasterPoolHoldClaims(0);
+  }
+  int notTwice = 0;
+  for (const auto &r : runs) notTwice += r.load() != 2;
+  EXPECT_EQ(notTwice, 0) << "of " << count << " tasks, run other than once a batch";
+}
+
+// Drawings without a clear, each reaching one tile of its own: the tiles
+// keep them (and so the clear's state of the others) for kRasterKeptDrawings
+// drawings, then put the whole picture in the surface, where it stays
+// until the next clear. Each picture, and in the end the depths, are those
+// of drawing into one surface.
+TEST(RasterThreads, DrawingsWithoutAClearAreKeptOnlySoMany) {
+  const int W = 1001, H = 751, cols = (W + kRasterTileWidth - 1) / kRasterTileWidth;
+  auto p = std::make_shared<RasterPipeline>();
+  rasterCompile(*p, rasterSceneStates());
+  RasterTiles tiles;
+  tiles.reset(W, H);
+  tiles.use(p, 3);
+  tiles.clear(rasterClearColor(0x102030, 0), rasterClearDepth(0xFFFF));
+  RasterSurface want, got;
+  want.resize(W, H);
+  got.resize(W, H);
+  rasterClear(want, 0x102030, 0, 0xFFFF);
+  const size_t n = size_t(W) * size_t(H);
+  for (int k = 0; k < int(kRasterKeptDrawings) + 3; k++) {
+    SCOPED_TRACE(testing::Message() << "drawing " << k + 1);
+    const double x = (k % cols) * kRasterTileWidth + 10, y = (k / cols) * kRasterTileHeight + 10;
+    const RasterVertex a = screenVertex(x, y, 0.01f, 200, 100, 50, 255),
+                       b = screenVertex(x + 90, y + 5, 0.01f, 20, 100, 250, 255),
+                       c = screenVertex(x + 30, y + 40, 0.01f, 90, 250, 50, 255);
+    rasterTriangle(want, *p, a, b, c);
+    tiles.add(a, b, c);
+    tiles.draw(got);
+    EXPECT_EQ(tiles.inSurface(), k + 1 >= int(kRasterKeptDrawings)) << "the whole picture in the surface";
+    EXPECT_TRUE(std::equal(want.color.begin(), want.color.begin() + n, got.color.begin())) << "the picture";
+  }
+  tiles.resolve(got);
+  EXPECT_TRUE(std::equal(want.depth.begin(), want.depth.begin() + n, got.depth.begin())) << "the depths";
 }
 
 // The board's look on the display and in captures, at an odd size: the
