@@ -8,9 +8,10 @@
 # make fuzz  : the model loader's fuzz target for FUZZ_RUNS executions
 # make install / uninstall : PREFIX (default /usr/local) and DESTDIR as usual
 # Each build folder is a preset of CMakePresets.json (normal, sanitizer,
-# bench, fuzz); BUILD, BUILD_SAN, ... put it elsewhere.
+# tsan, bench, fuzz); BUILD, BUILD_SAN, ... put it elsewhere.
 BUILD ?= build
 BUILD_SAN ?= build-san
+BUILD_TSAN ?= build-tsan
 BUILD_BENCH ?= build-bench
 BUILD_FUZZ ?= build-fuzz
 FUZZ_RUNS ?= 10000000
@@ -79,6 +80,14 @@ test: deps-test
 	  echo "unit tests shuffled, seed $$seed"; \
 	  $(BUILD)/tests/skyvex_tests --gtest_shuffle --gtest_random_seed=$$seed --gtest_brief=1
 	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
+	@# The drawing threads under ThreadSanitizer, with more threads than
+	@# processors: the thread tests and a runner on 16 threads on 4
+	@# processors. Any report fails the step.
+	cmake --preset tsan -B $(BUILD_TSAN)
+	cmake --build $(BUILD_TSAN) -j $(JOBS) --target skyvex-run skyvex_tests
+	cd $(BUILD_TSAN) && export TSAN_OPTIONS=halt_on_error=1:exitcode=66 XDG_CONFIG_HOME=$(abspath $(BUILD_TSAN))/no-settings && \
+	  ./tests/skyvex_tests --gtest_filter='RasterThreads.*' --gtest_brief=1 && \
+	  taskset -c 0-3 ./skyvex-run --frames 300 --seed 7 --threads 16 --resolution 1001x751 --key 1:caps >/dev/null
 	$(MAKE) build-fuzz
 	./tools/fuzz-lwo $(BUILD_FUZZ) 100000
 
@@ -105,4 +114,4 @@ deps-bench:
 	@./tools/need-packages $(BENCH_PKGS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_BENCH) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_TSAN) $(BUILD_BENCH) $(BUILD_FUZZ)

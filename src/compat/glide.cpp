@@ -7,6 +7,7 @@
 
 #include "compat/backend.h"
 #include "raster/raster.h"
+#include "raster/raster_pool.h"
 #include "raster/raster_tiles.h"
 #include "support/resolution.h"
 #include "support/settings.h"
@@ -17,6 +18,29 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+// The board's state values are the rasteriser's, so a state call hands
+// its value on as it is, and the game's fog table is the rasteriser's.
+static_assert(GR_DEPTHBUFFER_DISABLE == kRasterDepthOff && GR_DEPTHBUFFER_WBUFFER == kRasterDepthW);
+static_assert(GR_CMP_NEVER == kRasterNever && GR_CMP_LESS == kRasterLess && GR_CMP_EQUAL == kRasterEqual &&
+              GR_CMP_LEQUAL == kRasterLessEqual && GR_CMP_GREATER == kRasterGreater &&
+              GR_CMP_NOTEQUAL == kRasterNotEqual && GR_CMP_GEQUAL == kRasterGreaterEqual &&
+              GR_CMP_ALWAYS == kRasterAlways);
+static_assert(GR_ALPHASOURCE_CC_ALPHA == kRasterAlphaOpaque && GR_ALPHASOURCE_ITERATED_ALPHA == kRasterAlphaIterated);
+static_assert(GR_BLEND_ZERO == kRasterBlendZero && GR_BLEND_SRC_ALPHA == kRasterBlendSrcAlpha &&
+              GR_BLEND_SRC_COLOR == kRasterBlendSrcColor && GR_BLEND_DST_ALPHA == kRasterBlendDstAlpha &&
+              GR_BLEND_ONE == kRasterBlendOne && GR_BLEND_ONE_MINUS_SRC_ALPHA == kRasterBlendOneMinusSrcAlpha);
+static_assert(GR_FOG_DISABLE == kRasterFogOff && GR_FOG_WITH_ITERATED_ALPHA == kRasterFogIteratedAlpha &&
+              GR_FOG_WITH_TABLE == kRasterFogTable);
+static_assert(GR_BUFFER_FRONTBUFFER == kRasterFrontBuffer && GR_BUFFER_BACKBUFFER == kRasterBackBuffer);
+static_assert(GR_FOG_TABLE_SIZE == kRasterFogTableSize && sizeof(GrFog_t) == sizeof(uint8_t));
+static_assert(kGrMaxThreads <= kRasterMaxThreads);
+
+// The rasteriser's vertex from the board's: the same floats up to oow
+// (the board's texture coordinates are not drawn).
+static inline RasterVertex rasterVertex(const GrVertex &v) {
+  return RasterVertex{v.x, v.y, v.z, v.r, v.g, v.b, v.ooz, v.a, v.oow, {}};
+}
 
 static RasterStates g_states;
 // The states compiled for drawing; rebuilt at the first triangle after a
@@ -53,7 +77,7 @@ static RasterTiles g_tiles;
 // several at once (rasterTriangles), and are drawn straight into the
 // surface whenever the tiles' would be, and when it is full.
 static const int kQueued = 32;
-static GrVertex g_queue[3 * kQueued];
+static RasterVertex g_queue[3 * kQueued];
 static int g_queued = 0;
 
 // Draws every waiting triangle. Then the picture's colour is complete in
@@ -66,8 +90,8 @@ static void flush(const RasterShown &shown = RasterShown()) {
   if (!g_tiles.inSurface() || shown.pixels) g_tiles.draw(g_surface, shown);
 }
 
-static void enqueue(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
-  GrVertex *q = g_queue + 3 * g_queued;
+static void enqueue(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c) {
+  RasterVertex *q = g_queue + 3 * g_queued;
   q[0] = a;
   q[1] = b;
   q[2] = c;
@@ -299,13 +323,7 @@ void grFogColorValue(GrColor_t fogcolor) {
   g_dirty = true;
 }
 
-void guFogGenerateExp(GrFog_t fogtable[GR_FOG_TABLE_SIZE], float density) {
-  for (int i = 0; i < GR_FOG_TABLE_SIZE; i++) {
-    double f = 1.0 - std::exp(-double(density) * rasterFogTableW(i));
-    int v = int(f * 255.0 + 0.5);
-    fogtable[i] = GrFog_t(v < 0 ? 0 : v > 255 ? 255 : v);
-  }
-}
+void guFogGenerateExp(GrFog_t fogtable[GR_FOG_TABLE_SIZE], float density) { rasterFogTableExp(fogtable, density); }
 
 void grFogTable(const GrFog_t fogtable[GR_FOG_TABLE_SIZE]) {
   for (int i = 0; i < GR_FOG_TABLE_SIZE; i++) g_states.fogTable[i] = fogtable[i];
@@ -319,7 +337,7 @@ void grFogTable(const GrFog_t fogtable[GR_FOG_TABLE_SIZE]) {
 // triangles in a frame are such, the patches being culled coarsely. A
 // corner that is not a number compares false and leaves the triangle to
 // the set-up, which drops it.
-static inline bool offPicture(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+static inline bool offPicture(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c) {
   const float w = float(g_surface.width), h = float(g_surface.height);
   return (a.x < 0 && b.x < 0 && c.x < 0) || (a.x > w && b.x > w && c.x > w) || (a.y < 0 && b.y < 0 && c.y < 0) ||
          (a.y > h && b.y > h && c.y > h);
@@ -335,18 +353,12 @@ static void draw(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
     g_dirty = false;
   }
   const bool tiled = (g_threads ? g_threads : grThreads()) > 1;
-  if (!g_scaled) {
-    if (offPicture(*a, *b, *c)) return;
-    if (tiled)
-      g_tiles.add(*a, *b, *c);
-    else
-      enqueue(*a, *b, *c);
-    return;
-  }
-  GrVertex v[3] = {*a, *b, *c};
-  for (GrVertex &q : v) {
-    q.x *= g_scaleX;
-    q.y *= g_scaleY;
+  RasterVertex v[3] = {rasterVertex(*a), rasterVertex(*b), rasterVertex(*c)};
+  if (g_scaled) {
+    for (RasterVertex &q : v) {
+      q.x *= g_scaleX;
+      q.y *= g_scaleY;
+    }
   }
   if (offPicture(v[0], v[1], v[2])) return;
   if (tiled)
