@@ -81,13 +81,13 @@ test: deps-test
 	  $(BUILD)/tests/skyvex_tests --gtest_shuffle --gtest_random_seed=$$seed --gtest_brief=1
 	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
 	@# The drawing threads under ThreadSanitizer, with more threads than
-	@# processors: the thread tests and a runner on 16 threads on 4
-	@# processors. Any report fails the step.
+	@# processors: the thread tests and a runner on 16 threads on at most 4
+	@# of the processors it may use. Any report fails the step.
 	cmake --preset tsan -B $(BUILD_TSAN)
 	cmake --build $(BUILD_TSAN) -j $(JOBS) --target skyvex-run skyvex_tests
 	cd $(BUILD_TSAN) && export TSAN_OPTIONS=halt_on_error=1:exitcode=66 XDG_CONFIG_HOME=$(abspath $(BUILD_TSAN))/no-settings && \
 	  ./tests/skyvex_tests --gtest_filter='RasterThreads.*' --gtest_brief=1 && \
-	  taskset -c 0-3 ./skyvex-run --frames 300 --seed 7 --threads 16 --resolution 1001x751 --key 1:caps >/dev/null
+	  taskset -c $$($(abspath tools/first-cpus) 4) ./skyvex-run --frames 300 --seed 7 --threads 16 --resolution 1001x751 --key 1:caps >/dev/null
 	$(MAKE) build-fuzz
 	./tools/fuzz-lwo $(BUILD_FUZZ) 100000
 
