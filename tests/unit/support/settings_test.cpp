@@ -132,21 +132,17 @@ TEST(Settings, WhereTheFileIs) {
       {"no file without an absolute HOME", "", "h", ""},
       {"nor without any", "", "", ""},
   };
-  for (const Case &c : cases) {
-    Environment env;
-    env.set("XDG_CONFIG_HOME", c.config);
-    env.set("HOME", c.home);
-    EXPECT_EQ(settingsPath(), c.want) << c.what;
-  }
+  for (const Case &c : cases) EXPECT_EQ(settingsPath(c.config, c.home), c.want) << c.what;
+  EXPECT_EQ(settingsPath(nullptr, nullptr), "") << "neither set";
 }
 
 TEST(Settings, LoadedFromTheFileWithProblemsNamingIt) {
   LoadedFile f("# mine\nmouse_y_scale = 3\nvolume = 50\nsoudn = off\nshow_fps = yes\n");
   ASSERT_EQ(f.problems.size(), 1u);
   EXPECT_EQ(f.problems[0], f.path + ":4: unknown name \"soudn\", line ignored");
-  EXPECT_EQ(settings().mouseYScale, 3.0f);
-  EXPECT_EQ(settings().volume, 50);
-  EXPECT_TRUE(settings().showFps);
+  EXPECT_EQ(f.settings.mouseYScale, 3.0f);
+  EXPECT_EQ(f.settings.volume, 50);
+  EXPECT_TRUE(f.settings.showFps);
 }
 
 // A missing file is no problem; files that are no settings file are not
@@ -154,9 +150,13 @@ TEST(Settings, LoadedFromTheFileWithProblemsNamingIt) {
 // make the start wait for a writer.
 TEST(Settings, FilesThatAreNoSettingsFile) {
   ScratchFolder folder;
-  Environment env;
-  env.set("XDG_CONFIG_HOME", folder.path);
   const std::string dir = folder.path + "/skyvex", path = dir + "/skyvex.conf";
+  Settings settings;
+  auto loadSettings = [&] {
+    std::vector<std::string> problems;
+    settings = ::loadSettings(path, &problems);
+    return problems;
+  };
   EXPECT_TRUE(loadSettings().empty()) << "no skyvex folder";
   std::ofstream(dir) << "volume = 5\n";
   std::vector<std::string> problems = loadSettings();
@@ -195,7 +195,7 @@ TEST(Settings, FilesThatAreNoSettingsFile) {
   problems = loadSettings();
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0], path + ": larger than 64 KiB, not a settings file, no settings read");
-  EXPECT_EQ(settings().volume, 100);
+  EXPECT_EQ(settings.volume, 100);
 
   if (geteuid() != 0) {  // root reads any file
     std::ofstream(path, std::ios::trunc) << "volume = 5\n";
@@ -204,11 +204,12 @@ TEST(Settings, FilesThatAreNoSettingsFile) {
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0], path + ": Permission denied, no settings read");
   }
-  EXPECT_EQ(settings().volume, 100);
+  EXPECT_EQ(settings.volume, 100);
 }
 
-// The device takes the picture size, the thread count, full screen and
-// vsync from the file, and the environment wins over it.
+// The device is handed the picture size, the thread count, full screen
+// and vsync of the configuration built from the file, the environment
+// winning over it.
 struct DeviceSettingsTest : ::testing::Test {
   void SetUp() override {
     VoodooRunning = 0;
@@ -221,8 +222,6 @@ struct DeviceSettingsTest : ::testing::Test {
     VoodooRunning = 0;
   }
   void open() {
-    grSetThreads(0);
-    grSetResolution(-1, -1);
     InitGlide();
     ASSERT_EQ(VoodooRunning, 1);
     grBufferSwap(1);
@@ -233,7 +232,7 @@ TEST_F(DeviceSettingsTest, FromTheFile) {
   Environment env;
   env.set("SKYVEX_RESOLUTION", "");
   env.set("SKYVEX_THREADS", "");
-  LoadedFile f("resolution = 320x200\nthreads = 3\nfullscreen = yes\nvsync = no\n");
+  ConfiguredFile f("resolution = 320x200\nthreads = 3\nfullscreen = yes\nvsync = no\n");
   open();
   int w = 0, h = 0;
   grPicture(&w, &h);
@@ -248,7 +247,7 @@ TEST_F(DeviceSettingsTest, TheEnvironmentWins) {
   Environment env;
   env.set("SKYVEX_RESOLUTION", "400x300");
   env.set("SKYVEX_THREADS", "2");
-  LoadedFile f("resolution = 320x200\nthreads = 3\n");
+  ConfiguredFile f("resolution = 320x200\nthreads = 3\n");
   open();
   int w = 0, h = 0;
   grPicture(&w, &h);
