@@ -36,8 +36,8 @@ Config buildConfig(const ConfigSources &from, std::vector<std::string> *problems
   Settings &s = c.settings;
 
   // The picture's size: a bad value draws the screen's own size, whatever
-  // the file says.
-  const std::string resolution = valueOf(from, "SKYVEX_RESOLUTION");
+  // the file says. With the option the variable is not read.
+  const std::string resolution = from.options.width >= 0 ? "" : valueOf(from, "SKYVEX_RESOLUTION");
   if (!resolution.empty() && !readSetting("resolution", resolution, &s)) {
     problems->push_back(printed("SKYVEX_RESOLUTION=%s is not native, 640x480 or WxH (%d to %d each); "
                                 "drawing at 640x480",
@@ -71,7 +71,8 @@ Config buildConfig(const ConfigSources &from, std::vector<std::string> *problems
   }
 
   // The thread count: a bad value leaves the file's, else the machine's.
-  const std::string threads = valueOf(from, "SKYVEX_THREADS");
+  // With the option the variable is not read.
+  const std::string threads = from.options.threads > 0 ? "" : valueOf(from, "SKYVEX_THREADS");
   if (!threads.empty() && !readSetting("threads", threads, &s))
     problems->push_back(printed("SKYVEX_THREADS=%s is not a thread count from 1 to %d; using the machine's",
                                 from.getenv("SKYVEX_THREADS"), kMaxThreads));
