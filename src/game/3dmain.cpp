@@ -388,13 +388,14 @@ ConfigOptions &StartOptions() {
 
 void UseConfig(const Config &c) {
   const Settings &s = c.settings;
+  // The loops before the threads that draw with them are started.
+  rasterUseLoops(c.loops == ConfigLoops::plain  ? RasterLoops::plain
+                 : c.loops == ConfigLoops::sse2 ? RasterLoops::sse2
+                                                : RasterLoops::avx2);
   grSetResolution(s.resolutionWidth, s.resolutionHeight);
   grSetThreads(s.threads);
   grSetLook(c.boardLook ? GR_LOOK_BOARD : GR_LOOK_FULL);
   grSetDisplayMode(s.fullscreen, s.vsync);
-  rasterUseLoops(c.loops == ConfigLoops::plain  ? RasterLoops::plain
-                 : c.loops == ConfigLoops::sse2 ? RasterLoops::sse2
-                                                : RasterLoops::avx2);
   SoundEnabled = s.sound;
   SoundVolume = s.volume;
   MouseXScale = s.mouseXScale;
