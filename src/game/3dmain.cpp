@@ -12,10 +12,10 @@
 #include "game/myJoy.h"
 #include "game/mymouse.h"
 #include "game/random.h"
-#include "support/settings.h"
 #include "game/sound.h"
 #include "game/trigs.h"
 #include "game/winstuff.h"
+#include "raster/raster.h"
 
 double GameTime = 0, dt = 0, dt2 = 0, dt3 = 0;
 uint32_t startime, endtime;
@@ -382,6 +382,31 @@ void OptionKeys(void) {
   std::exit(0);
 }
 
+ConfigOptions &StartOptions() {
+  static ConfigOptions options;
+  return options;
+}
+
+void UseConfig(const Config &c) {
+  const Settings &s = c.settings;
+  // The loops before the threads that draw with them are started.
+  rasterUseLoops(c.loops == ConfigLoops::plain  ? RasterLoops::plain
+                 : c.loops == ConfigLoops::sse2 ? RasterLoops::sse2
+                                                : RasterLoops::avx2);
+  grSetResolution(s.resolutionWidth, s.resolutionHeight);
+  grSetThreads(s.threads);
+  grSetLook(c.boardLook ? GR_LOOK_BOARD : GR_LOOK_FULL);
+  grSetDisplayMode(s.fullscreen, s.vsync);
+  SoundEnabled = s.sound;
+  SoundVolume = s.volume;
+  MouseXScale = s.mouseXScale;
+  MouseYScale = s.mouseYScale;
+  InvertMouseY = s.invertMouseY;
+  KeyboardFire = s.keyboardFire;
+  ShowFps = s.showFps;
+  ShowPause = s.showPause;
+}
+
 int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow) {
   screenRes = GR_RESOLUTION_640x480;
   int argc = 0;
@@ -396,8 +421,13 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow)
 
   mainhwnd = StartWindow(hInstance, iCmdShow);
   Print(MyS);
-  // The settings file, its problems each on a line of their own.
-  for (const std::string &problem : loadSettings()) {
+  // The configuration, its problems each on a line of their own.
+  ConfigSources from;
+  from.options = StartOptions();
+  from.avx2 = rasterRuns(RasterLoops::avx2);
+  std::vector<std::string> problems;
+  UseConfig(buildConfig(from, &problems));
+  for (const std::string &problem : problems) {
     std::fprintf(stderr, "skyvex: %s\n", problem.c_str());
     std::snprintf(MyS, sizeof MyS, "%s", problem.c_str());
     Print(MyS);
@@ -423,8 +453,6 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow)
     Camera.fov();
   }
   PopulateWorld();
-  SoundEnabled = settings().sound;
-  SoundVolume = settings().volume;
   SoundInit();
   dt = 0;
   dt2 = 0;

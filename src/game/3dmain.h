@@ -8,6 +8,7 @@
 #include "game/math3d.h"
 #include "game/Things.h"
 #include "compat/win.h"
+#include "support/config.h"
 
 extern double GameTime, dt, dt2, dt3;
 extern uint32_t startime, endtime;
@@ -33,6 +34,12 @@ extern int frameCount, AttCount, TryCount, AttOld, OldTryCount;
 extern int thingcount, rthing, oldframeCount, oldthingc, orthingc;
 
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char *szCmdLine, int iCmdShow);
+// The runner's options, set before WinMain: WinMain builds the
+// configuration from them, the environment and the settings file.
+ConfigOptions &StartOptions();
+// Hands each part its values of the configuration: the device, the pixel
+// loops, the sound, the mouse's scales, the fire keys and the overlay.
+void UseConfig(const Config &c);
 // Splits the command line at spaces into argvbuf (fakeName first).
 char **commandLineToArgv(const char *lpCmdLine, int *pArgc);
 // Opens the rasteriser and sets every render state; VoodooRunning on success.
@@ -55,3 +62,5 @@ void HelpKeys(void);            // F1 shows or hides the key help, Escape hides 
 void ShowOverlay(void);         // the key help, frame rate and "Paused" over the picture
 
 extern int KeyHelp;             // 1 while the key help shows
+extern bool ShowFps;            // the frame rate over the picture
+extern bool ShowPause;          // "Paused" over the picture while paused

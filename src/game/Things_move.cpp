@@ -5,9 +5,9 @@
 #include "game/Things.h"
 #include "game/Things_auto.h"
 #include "game/mymouse.h"
-#include "support/settings.h"
 #include "game/trigs.h"
 #include "game/winstuff.h"
+#include "support/settings.h"
 
 
 // Brings an angle into [0, 32768).
@@ -53,6 +53,10 @@ static void Recentre(float &offset, float rest) {
     offset -= kDeg;
 }
 
+// The defaults until UseConfig hands the configuration's values.
+float MouseXScale = Settings().mouseXScale, MouseYScale = Settings().mouseYScale;
+bool InvertMouseY = Settings().invertMouseY;
+
 // Sits 192 units behind and a little above the target and looks along its
 // heading plus the mouse's offset (10 steps of yaw per count across and one
 // of pitch per count toward the user, unless the settings file says
@@ -61,9 +65,8 @@ static void ChaseRig(entity_t *rig) {
   rig->dz = -192, rig->dx = 0, rig->dy = 0;
   GDx = GDy = 0;
   MouseRead(mainhwnd);
-  const Settings &s = settings();
-  rig->dyaw += s.mouseXScale * GDx;
-  rig->dpitch += (s.invertMouseY ? -s.mouseYScale : s.mouseYScale) * GDy;
+  rig->dyaw += MouseXScale * GDx;
+  rig->dpitch += (InvertMouseY ? -MouseYScale : MouseYScale) * GDy;
   entity_t *t = RigTarget(rig);
   if (!t) {
     HoldStill(rig);

@@ -15,12 +15,15 @@
 // The joystick's two fire buttons, as bits of its button word.
 static const uint32_t kButton1 = 1, kButton2 = 2;
 
+// The default until UseConfig hands the configuration's value.
+bool KeyboardFire = Settings().keyboardFire;
+
 // The keys and mouse buttons that fire as the joystick's buttons do,
 // unless the settings file turns them off: Space and the left mouse button
 // as button 1, Enter and the right one as button 2 (the mouse's only
 // while it holds the pointer).
 static uint32_t FireKeys(void) {
-  if (!settings().keyboardFire) return 0;
+  if (!KeyboardFire) return 0;
   uint32_t buttons = uint32_t(MouseButtons());
   if (keys[VK_SPACE]) buttons |= kButton1;
   if (keys[VK_RETURN]) buttons |= kButton2;
