@@ -1,7 +1,7 @@
 // The motion step: one frame of one entity. Behaviour first (autopilot,
 // pilot controls), then the motion model of its movetype, the altitude
 // clamp, the camera role of its flag, and last the ground and bounds.
-#include "game/3dmain.h"
+#include "game/3dmain_clock.h"
 #include "game/Things.h"
 #include "game/Things_auto.h"
 #include "game/mymouse.h"

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/3dmain.h"
+#include "game/3dmain_clip.h"
+#include "game/3dmain_clock.h"
+#include "game/3dmain_stats.h"
+#include "game/3dmain_view.h"
 #include "game/winstuff.h"
 
 float map[MAPWIDTH][MAPWIDTH];

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "game/3dmain.h"
 #include "game/myJoy.h"
 #include "../nothrow_refusal.h"
 #include "../world_support.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/3dmain.h"
+#include "game/3dmain_clock.h"
 #include "backend/headless.h"
 #include "game/sound.h"
 #include "game/trigs.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "game/3dmain.h"
 #include "../land_support.h"
 #include "../nothrow_refusal.h"
 
