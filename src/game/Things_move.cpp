@@ -9,13 +9,6 @@
 #include "game/trigs.h"
 #include "game/winstuff.h"
 
-
-// Brings an angle into [0, 32768).
-static void WrapAngle(float &a) {
-  while (a < 0) a += 32768;
-  while (a >= 32768) a -= 32768;
-}
-
 // Turns an own-frame vector by pitch and then by yaw into the world frame.
 static void TurnByPitchYaw(float dx, float dy, float dz, float pitch, float yaw, float *vx,
                            float *vy, float *vz) {
