@@ -1,20 +1,13 @@
 // The motion step: one frame of one entity. Behaviour first (autopilot,
 // pilot controls), then the motion model of its movetype, the altitude
 // clamp, the camera role of its flag, and last the ground and bounds.
-#include "game/3dmain.h"
+#include "game/3dmain_clock.h"
 #include "game/Things.h"
 #include "game/Things_auto.h"
 #include "game/mymouse.h"
 #include "game/trigs.h"
 #include "game/winstuff.h"
 #include "support/settings.h"
-
-
-// Brings an angle into [0, 32768).
-static void WrapAngle(float &a) {
-  while (a < 0) a += 32768;
-  while (a >= 32768) a -= 32768;
-}
 
 // Turns an own-frame vector by pitch and then by yaw into the world frame.
 static void TurnByPitchYaw(float dx, float dy, float dz, float pitch, float yaw, float *vx,

@@ -5,7 +5,8 @@
 // except the sideways speed and a flying craft's climb, which keys add to.
 #include <cstdint>
 
-#include "game/3dmain.h"
+#include "game/3dmain_clock.h"
+#include "game/3dmain_input.h"
 #include "game/myJoy.h"
 #include "game/mymouse.h"
 #include "support/settings.h"
