@@ -110,5 +110,12 @@ check "files left after the second uninstall" "" "$(files "$W/prefix")"
 make -s -C "$SRC" uninstall BUILD="$W/no-build" >"$W/uninstall.log" 2>&1 && fail "make uninstall without a build folder fails"
 grep -q 'run make install' "$W/uninstall.log" || fail "make uninstall without a build folder says what to do: $(cat "$W/uninstall.log")"
 
+# 5. A data folder given as an absolute path, not one below the data root,
+# stops the configure with a line that says what the setting is.
+cmake -S "$SRC" -B "$W/bad" -DSKYVEX_DATA_FOLDER=/usr/share/games/skyvex >"$W/configure.log" 2>&1 &&
+  fail "configure with an absolute SKYVEX_DATA_FOLDER fails"
+grep -q 'SKYVEX_DATA_FOLDER is a folder below CMAKE_INSTALL_DATADIR' "$W/configure.log" ||
+  fail "an absolute SKYVEX_DATA_FOLDER is named: $(grep -A3 'CMake Error' "$W/configure.log")"
+
 [ "$fails" -eq 0 ] && { echo "all passed"; exit 0; }
 exit 1
