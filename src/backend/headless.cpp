@@ -63,9 +63,12 @@ static void capture(int frameNo, const uint32_t *pixels, int w, int h) {
   }
 }
 
-bool recordSound(const std::string &path) {
+bool recordSound(const std::string &path, std::string *why) {
   g_recordingStartMs = bk::clockMs();
-  return WavCreate(g_recording, path, bk::kAudioRate);
+  std::string problem;
+  if (WavCreate(g_recording, path, bk::kAudioRate, &problem)) return true;
+  if (why) *why = problem;
+  return false;
 }
 
 uint64_t soundFramesOut() { return g_soundFramesOut; }
