@@ -126,7 +126,7 @@ int CloseHandle(HANDLE h);
 void DiMouseMotion(int dx, int dy);  // one buffered event per non-zero axis
 void DiMouseButton(int button, bool down);  // 1 left, 2 right
 void DiFocus(bool gained);           // losing the focus takes exclusive access away
-void DiPointerKey();                 // Alt+G: the user lets the pointer go or takes it
+void DiPointerKey();                 // Alt+G (system_keys.h): the user lets the pointer go or takes it
 
 // The pointer hold. An exclusive device holds the pointer while it is
 // acquired, the display window has the focus, and the program allows it

@@ -20,7 +20,7 @@ struct Mouse : ::testing::Test {
   void SetUp() override {
     if (!mainhwnd) StartWindow(nullptr, SW_SHOWNORMAL);
     cfg.noMouse = false;
-    deliver({{bk::EV_FOCUS, 0, 0, 1, 0}});
+    deliver({bk::focusEvent(true)});
     MouseHoldAllowed(1);  // as the game does with the keys on and not paused
   }
   void TearDown() override {
@@ -40,10 +40,14 @@ struct Mouse : ::testing::Test {
       DispatchMessage(&msg);
     }
   }
-  static bk::Event motion(int dx, int dy) { return {bk::EV_MOUSEMOTION, 0, 0, dx, dy}; }
-  static bk::Event focus(bool gained) { return {bk::EV_FOCUS, 0, 0, gained ? 1 : 0, 0}; }
-  static bk::Event button(int which, bool down) { return {bk::EV_MOUSEBUTTON, 0, 0, which, down ? 1 : 0}; }
-  static bk::Event pointerKey() { return {bk::EV_POINTERKEY, 0, 0, 0, 0}; }
+  static bk::Event motion(int dx, int dy) { return bk::motionEvent(dx, dy); }
+  static bk::Event focus(bool gained) { return bk::focusEvent(gained); }
+  static bk::Event button(int which, bool down) { return bk::buttonEvent(which, down); }
+  // Alt+G as a hand presses it: Alt, G, G let go (Alt still held), Alt let go.
+  static std::vector<bk::Event> pointerKey() {
+    return {bk::keyEvent(true, VK_MENU, bk::kModAlt), bk::keyEvent(true, 'G', bk::kModAlt),
+            bk::keyEvent(false, 'G', bk::kModAlt), bk::keyEvent(false, VK_MENU, 0)};
+  }
   // The caller's side of a read: clear, read, look.
   void read() {
     GDx = GDy = 0;
@@ -223,7 +227,7 @@ TEST_F(Mouse, HeldOnlyAsTheGameAndThePointerKeyAllow) {
   };
   for (const Step &st : steps) {
     MouseHoldAllowed(st.allowed);
-    deliver(st.pointerKey ? std::vector<bk::Event>{pointerKey()} : std::vector<bk::Event>{});
+    deliver(st.pointerKey ? pointerKey() : std::vector<bk::Event>{});
     deliver({motion(6, 0), button(1, true)});
     read();
     EXPECT_EQ(headless::mouseHeld(), st.held) << st.what;
@@ -246,9 +250,10 @@ TEST_F(Mouse, ButtonsWhileHeld) {
   EXPECT_EQ(MouseButtons(), 3);
   deliver({button(2, false)});
   EXPECT_EQ(MouseButtons(), 1);
-  deliver({pointerKey()});
+  deliver(pointerKey());
   EXPECT_EQ(MouseButtons(), 0) << "let go: nothing held down";
-  deliver({pointerKey(), button(3, true)});
+  deliver(pointerKey());
+  deliver({button(3, true)});
   EXPECT_EQ(MouseButtons(), 0) << "taken again; a third button is not read";
   DITerm();
   EXPECT_EQ(MouseButtons(), 0) << "no mouse";
