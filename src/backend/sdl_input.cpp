@@ -100,6 +100,31 @@ int mouseButton(Uint8 button) {
 using bk::sdl::g_console;
 using bk::sdl::g_display;
 
+// The free pointer's last place over the display window, in the picture's
+// pixels as SDL reports them; unknown when it has just come in, or the
+// hold has changed.
+bool g_pointerPlaced = false;
+int g_pointerX = 0, g_pointerY = 0;
+
+// The motion of one SDL motion event over the display: held, the mouse's
+// own relative motion; free, the pointer's move inside the window. SDL
+// keeps a free pointer's place within the window, so a move out of it
+// counts to the window's edge, and the place it comes back in at starts
+// afresh (it left elsewhere). False when it did not move.
+bool displayMotion(const SDL_MouseMotionEvent &m, int *dx, int *dy) {
+  if (SDL_GetRelativeMouseMode()) {
+    *dx = m.xrel;
+    *dy = m.yrel;
+  } else {
+    *dx = g_pointerPlaced ? m.x - g_pointerX : 0;
+    *dy = g_pointerPlaced ? m.y - g_pointerY : 0;
+    g_pointerPlaced = true;
+    g_pointerX = m.x;
+    g_pointerY = m.y;
+  }
+  return *dx != 0 || *dy != 0;
+}
+
 }  // namespace
 
 namespace bk {
@@ -128,13 +153,15 @@ bool pollEvent(Event *e) {
       case SDL_KEYUP:
         *e = keyEvent(ev.type == SDL_KEYDOWN, virtualKey(ev.key.keysym), keyMods(ev.key), ev.key.repeat != 0);
         return true;
-      case SDL_MOUSEMOTION:
-        // Over the console the mouse does nothing. While the pointer is
-        // held it moves over the display only; while free, SDL makes the
-        // relative motion from its moves inside the window.
+      case SDL_MOUSEMOTION: {
+        // Over the console the mouse does nothing; held, the pointer moves
+        // over the display only.
         if (!g_display || ev.motion.windowID != SDL_GetWindowID(g_display)) break;
-        *e = motionEvent(ev.motion.xrel, ev.motion.yrel);
+        int dx, dy;
+        if (!displayMotion(ev.motion, &dx, &dy)) break;
+        *e = motionEvent(dx, dy);
         return true;
+      }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         const int button = mouseButton(ev.button.button);
@@ -159,6 +186,9 @@ bool pollEvent(Event *e) {
           case SDL_WINDOWEVENT_FOCUS_GAINED:
           case SDL_WINDOWEVENT_FOCUS_LOST:
             if (programFocusChanged(e)) return true;
+            break;
+          case SDL_WINDOWEVENT_ENTER:
+            g_pointerPlaced = false;
             break;
           case SDL_WINDOWEVENT_EXPOSED:
             if (sdl::isConsole(ev.window.windowID) && g_console) SDL_UpdateWindowSurface(g_console);
@@ -190,6 +220,9 @@ bool hasFocus() { return SDL_GetKeyboardFocus() != nullptr; }
 
 bool displayHasFocus() { return g_display && SDL_GetKeyboardFocus() == g_display; }
 
-bool mouseHold(bool on) { return SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0; }
+bool mouseHold(bool on) {
+  g_pointerPlaced = false;
+  return SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0;
+}
 
 }  // namespace bk
