@@ -107,7 +107,8 @@ uint64_t soundFramesOut();
 // Whether the sound output is muted: what it is handed then is recorded
 // as silence.
 bool soundMuted();
-// Screenshots written so far.
+// Screenshots taken so far, each with its line on standard error saying
+// where it went or why it could not be written.
 int screenshots();
 
 // An event delivered with the next message drain.
