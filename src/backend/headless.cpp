@@ -219,6 +219,8 @@ void displayOverlay(const char *corner, const char *centre, const char *panel) {
   g_overlay.panel = panel ? panel : "";
 }
 
+void displayCrosshair(bool shown) { g_overlay.crosshair = shown; }
+
 void displayClose(const uint32_t *last, int width, int height) {
   if (!g_displayOpen) return;
   if (g_config.onDisplayClose) g_config.onDisplayClose();

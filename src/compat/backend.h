@@ -127,6 +127,9 @@ void displayShow(bool shown);
 // lines (split at '\n') in a box over both. Null or empty: none. Kept
 // until changed.
 void displayOverlay(const char *corner, const char *centre, const char *panel);
+// A crosshair over the picture's middle, drawn as the text over it is.
+// Kept until changed.
+void displayCrosshair(bool shown);
 // Closes it; `last` is the picture drawn since the last present.
 void displayClose(const uint32_t *last, int width, int height);
 // Whether a rasteriser board is present (the headless backend can deny it).

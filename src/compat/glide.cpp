@@ -355,6 +355,10 @@ void grSetOverlay(const char *corner, const char *centre, const char *panel) {
   bk::displayOverlay(corner, centre, panel);
 }
 
+void grSetCrosshair(bool shown) {
+  bk::displayCrosshair(shown);
+}
+
 const RasterStates &grStates(void) { return g_states; }
 
 void grSetTriangleListener(GrTriangleListener fn, void *user) {

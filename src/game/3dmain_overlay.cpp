@@ -1,6 +1,7 @@
 // The text the frame loop puts over the picture: the key help, which F1
 // shows and hides and Escape hides, and, as the settings file asks, the
-// frame rate and "Paused". The picture itself never holds any of it.
+// frame rate, "Paused" and the cockpit view's crosshair. The picture
+// itself never holds any of it.
 #include <cstdio>
 
 #include "game/3dmain.h"
@@ -10,13 +11,16 @@
 int KeyHelp = 0;
 // The defaults until UseConfig hands the configuration's values.
 bool ShowFps = Settings().showFps, ShowPause = Settings().showPause;
+bool Crosshair = Settings().crosshair;
 
 // Every key the game knows, in a fixed-pitch font's columns.
 static const char kKeyHelp[] =
     "Keys                              F1 or Escape closes this\n"
     "Caps Lock      keys on or off (before it, any key quits)\n"
     "Q, F2          quit\n"
-    "N / B          camera to the next / previous object\n"
+    "N / B          camera to the next / previous object; it moves on\n"
+    "               by itself after 60 s, then every 120 s, and takes\n"
+    "               back what you took over (camera_moves_on = no: never)\n"
     "Y              take over the object the camera follows\n"
     "V              chase view / cockpit view\n"
     "P              pause / resume\n"
@@ -55,4 +59,5 @@ void ShowOverlay(void) {
   char fps[32] = "";
   if (ShowFps && dt3 > 0) std::snprintf(fps, sizeof fps, "%d FPS", oldframeCount);
   grSetOverlay(fps, ShowPause && paused ? "Paused" : nullptr, KeyHelp ? kKeyHelp : nullptr);
+  grSetCrosshair(Crosshair && Camera.flag == kRoleCockpitCamera);
 }

@@ -105,6 +105,9 @@ const Rule kRules[] = {
      [](const std::string &v, Settings &s) { return readWhole(v, 0, kMaxVolume, &s.volume); }},
     {"show_fps", "yes or no", [](const std::string &v, Settings &s) { return readYesNo(v, &s.showFps); }},
     {"show_pause", "yes or no", [](const std::string &v, Settings &s) { return readYesNo(v, &s.showPause); }},
+    {"camera_moves_on", "yes or no",
+     [](const std::string &v, Settings &s) { return readYesNo(v, &s.cameraMovesOn); }},
+    {"crosshair", "yes or no", [](const std::string &v, Settings &s) { return readYesNo(v, &s.crosshair); }},
 };
 
 const Rule *findRule(const std::string &name) {

@@ -24,6 +24,8 @@ struct Settings {
   int volume = 100;           // loudness of the sound, 0 to 100
   bool showFps = false;       // the frame rate over the picture
   bool showPause = false;     // "Paused" over the picture while paused
+  bool cameraMovesOn = true;  // the camera moves on by itself after 60 s, then every 120 s
+  bool crosshair = false;     // a crosshair over the picture in the cockpit view
 };
 
 // $XDG_CONFIG_HOME/skyvex/skyvex.conf, or ~/.config/skyvex/skyvex.conf when

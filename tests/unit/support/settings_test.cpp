@@ -39,6 +39,8 @@ TEST(Settings, DefaultsAreTheGamesOwn) {
   EXPECT_EQ(s.volume, 100);
   EXPECT_FALSE(s.showFps);
   EXPECT_FALSE(s.showPause);
+  EXPECT_TRUE(s.cameraMovesOn);
+  EXPECT_FALSE(s.crosshair);
 }
 
 // Every name with a value it takes, and what that gives.
@@ -57,7 +59,9 @@ TEST(Settings, EachNameTakesItsValue) {
       "sound = 0\n"
       "volume = 35\n"
       "Show_FPS = on\n"
-      "show_pause = 1\n";
+      "show_pause = 1\n"
+      "camera_moves_on = no\n"
+      "crosshair = yes\n";
   std::vector<std::string> problems;
   Settings s = parseSettings(text, "f", &problems);
   EXPECT_TRUE(problems.empty()) << problems[0];
@@ -74,6 +78,8 @@ TEST(Settings, EachNameTakesItsValue) {
   EXPECT_EQ(s.volume, 35);
   EXPECT_TRUE(s.showFps);
   EXPECT_TRUE(s.showPause);
+  EXPECT_FALSE(s.cameraMovesOn);
+  EXPECT_TRUE(s.crosshair);
 
   s = parseSettings("resolution = Native\nthreads = 2\nthreads = 5\n", "f", &problems);
   EXPECT_EQ(s.resolutionWidth, 0);
