@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <cstring>
 
 
 namespace {
@@ -189,6 +190,34 @@ namespace {
 enum class NotedKey { kNone, kPress, kRelease };
 NotedKey g_notedKey = NotedKey::kNone;
 bool g_notedAlt = false;
+unsigned g_notedKeycode = 0;
+Display *g_notedDisplay = nullptr;
+
+// The key code of the key at Caps Lock's place on the keyboard, by the
+// keyboard's own name for it (CAPS), which stays whatever symbol the
+// keymap gives the key; 0 when the server does not say.
+unsigned capsLockKeycode(Display *d) {
+  static Display *askedOf = nullptr;
+  static unsigned keycode = 0;
+  if (d == askedOf) return keycode;
+  askedOf = d;
+  keycode = 0;
+  int opcode, event, error, major = XkbMajorVersion, minor = XkbMinorVersion;
+  if (!XkbQueryExtension(d, &opcode, &event, &error, &major, &minor)) return 0;
+  XkbDescPtr keyboard = XkbGetMap(d, 0, XkbUseCoreKbd);
+  if (!keyboard) return 0;
+  if (XkbGetNames(d, XkbKeyNamesMask, keyboard) == Success && keyboard->names && keyboard->names->keys) {
+    for (unsigned k = keyboard->min_key_code; k <= keyboard->max_key_code; k++) {
+      const char *name = keyboard->names->keys[k].name;
+      if (std::strncmp(name, "CAPS", XkbKeyNameLength) == 0) {
+        keycode = k;
+        break;
+      }
+    }
+  }
+  XkbFreeKeyboard(keyboard, 0, True);
+  return keycode;
+}
 
 }  // namespace
 
@@ -198,6 +227,14 @@ void x11NoteKeyEvent(const SDL_SysWMmsg *msg) {
   if (e.type != KeyPress && e.type != KeyRelease) return;
   g_notedKey = e.type == KeyPress ? NotedKey::kPress : NotedKey::kRelease;
   g_notedAlt = (e.xkey.state & Mod1Mask) != 0;  // Mod1 is Alt on every common keymap
+  g_notedKeycode = e.xkey.keycode;
+  g_notedDisplay = e.xkey.display;
+}
+
+bool x11KeyAtCapsLock(bool down) {
+  if (g_notedKey != (down ? NotedKey::kPress : NotedKey::kRelease) || !g_notedDisplay) return false;
+  const unsigned caps = capsLockKeycode(g_notedDisplay);
+  return caps != 0 && g_notedKeycode == caps;
 }
 
 bool x11KeyHadAlt(bool down) {

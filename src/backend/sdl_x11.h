@@ -55,6 +55,11 @@ void x11BeforeDestroy(SDL_Window *window);
 // own, is judged by SDL's state alone.
 void x11NoteKeyEvent(const SDL_SysWMmsg *msg);
 bool x11KeyHadAlt(bool down);
+// Whether the key event SDL reports now, a press (down) or a release, is
+// of the key at Caps Lock's place, whatever symbol the keymap gives it
+// (ctrl:nocaps makes it Ctrl, caps:escape Escape). To be asked before
+// x11KeyHadAlt, which forgets the X event.
+bool x11KeyAtCapsLock(bool down);
 
 // Caps Lock as it is now is put back when the program ends: the game asks
 // for it to be pressed, and the lock belongs to the X server, shared by
