@@ -155,6 +155,10 @@ bool pollEvent(Event *e) {
         // makes it: SDL's scan code says so on Wayland, the X server's
         // name for the key on X11, where SDL names the key by its symbol.
         const bool down = ev.type == SDL_KEYDOWN;
+        if (down && x11MadeUpKeyAtCapsLock(SDL_GetKeyboardFocus(), ev.key.keysym.scancode)) {
+          x11KeyHadAlt(down);  // forgets the X event, if any
+          break;
+        }
         const bool caps = ev.key.keysym.scancode == SDL_SCANCODE_CAPSLOCK || x11KeyAtCapsLock(down);
         const int vk = caps ? VK_CAPITAL : virtualKey(ev.key.keysym);
         *e = keyEvent(down, vk, keyMods(ev.key), ev.key.repeat != 0);

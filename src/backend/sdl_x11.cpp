@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -235,6 +236,40 @@ bool x11KeyAtCapsLock(bool down) {
   if (g_notedKey != (down ? NotedKey::kPress : NotedKey::kRelease) || !g_notedDisplay) return false;
   const unsigned caps = capsLockKeycode(g_notedDisplay);
   return caps != 0 && g_notedKeycode == caps;
+}
+
+namespace {
+
+// The scan code SDL gives a key by its symbol, for the symbols the
+// keymap's options put at Caps Lock's place (ctrl:nocaps, caps:escape,
+// caps:backspace, caps:super...).
+SDL_Scancode scancodeOfSymbol(KeySym sym) {
+  static const struct {
+    KeySym sym;
+    SDL_Scancode scancode;
+  } table[] = {{XK_Control_L, SDL_SCANCODE_LCTRL}, {XK_Control_R, SDL_SCANCODE_RCTRL},
+               {XK_Escape, SDL_SCANCODE_ESCAPE},   {XK_BackSpace, SDL_SCANCODE_BACKSPACE},
+               {XK_Super_L, SDL_SCANCODE_LGUI},    {XK_Super_R, SDL_SCANCODE_RGUI},
+               {XK_Shift_L, SDL_SCANCODE_LSHIFT},  {XK_Num_Lock, SDL_SCANCODE_NUMLOCKCLEAR},
+               {XK_Caps_Lock, SDL_SCANCODE_CAPSLOCK}};
+  for (const auto &t : table)
+    if (t.sym == sym) return t.scancode;
+  return SDL_SCANCODE_UNKNOWN;
+}
+
+}  // namespace
+
+bool x11MadeUpKeyAtCapsLock(SDL_Window *window, SDL_Scancode scancode) {
+  if (g_notedKey == NotedKey::kPress) return false;  // a real press
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display *d = info.info.x11.display;
+  const unsigned caps = capsLockKeycode(d);
+  if (caps == 0 || scancode != scancodeOfSymbol(XkbKeycodeToKeysym(d, KeyCode(caps), 0, 0))) return false;
+  char down[32];
+  XQueryKeymap(d, down);
+  return (down[caps / 8] >> (caps % 8)) & 1;
 }
 
 bool x11KeyHadAlt(bool down) {

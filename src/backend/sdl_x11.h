@@ -60,6 +60,12 @@ bool x11KeyHadAlt(bool down);
 // (ctrl:nocaps makes it Ctrl, caps:escape Escape). To be asked before
 // x11KeyHadAlt, which forgets the X event.
 bool x11KeyAtCapsLock(bool down);
+// Whether a key-down SDL makes up itself, with no X event of its own (as
+// it does when one of its windows gains the focus while keys are down, or
+// a window manager's grab ends), is the key at Caps Lock's place held
+// down: the same scan code as the symbol the keymap gives that key, and
+// that key down now. Such a key-down is no press.
+bool x11MadeUpKeyAtCapsLock(SDL_Window *window, SDL_Scancode scancode);
 
 // Caps Lock as it is now is put back when the program ends: the game asks
 // for it to be pressed, and the lock belongs to the X server, shared by
