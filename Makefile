@@ -7,12 +7,16 @@
 # make bench : the benchmarks (not part of the tests)
 # make fuzz  : the model loader's fuzz target for FUZZ_RUNS executions
 # make install / uninstall : PREFIX (default /usr/local) and DESTDIR as usual
+# make web   : the program as a web page in build-web/ (emscripten)
+# make serve-web : serves build-web/ on 127.0.0.1 (PORT, default 8080)
 # Each build folder is a preset of CMakePresets.json (normal, sanitizer,
 # bench, fuzz); BUILD, BUILD_SAN, ... put it elsewhere.
 BUILD ?= build
 BUILD_SAN ?= build-san
 BUILD_BENCH ?= build-bench
 BUILD_FUZZ ?= build-fuzz
+BUILD_WEB ?= build-web
+PORT ?= 8080
 FUZZ_RUNS ?= 10000000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
@@ -32,8 +36,11 @@ TEST_PKGS += openbox
 # xset shows the keyboard's lock state; appstreamcli checks the metainfo file.
 TEST_PKGS += x11-xserver-utils appstream
 BENCH_PKGS = $(RUN_PKGS) libbenchmark-dev libosmesa6-dev libgl-dev
+# The web page: WebAssembly through emscripten; its test drives Chromium.
+WEB_PKGS = cmake make emscripten
+TEST_PKGS += emscripten chromium
 
-.PHONY: run test bench fuzz build build-fuzz install uninstall icons deps-run deps-test deps-bench clean
+.PHONY: run test bench fuzz build build-fuzz web serve-web install uninstall icons deps-run deps-test deps-bench deps-web clean
 
 CONFIGURE = cmake --preset normal -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
@@ -90,6 +97,15 @@ build-fuzz:
 fuzz: deps-test build-fuzz
 	./tools/fuzz-lwo $(BUILD_FUZZ) $(FUZZ_RUNS)
 
+web: deps-web
+	cmake --preset web -B $(BUILD_WEB)
+	cmake --build $(BUILD_WEB) -j $(JOBS)
+
+# The page needs a server: a browser loads no WebAssembly from file://.
+serve-web: web
+	@echo "Skyvex on http://127.0.0.1:$(PORT)/skyvex.html"
+	cd $(BUILD_WEB) && python3 -m http.server $(PORT) --bind 127.0.0.1
+
 bench: deps-bench
 	cmake --preset bench -B $(BUILD_BENCH)
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
@@ -103,6 +119,8 @@ deps-test:
 	@./tools/need-packages $(TEST_PKGS)
 deps-bench:
 	@./tools/need-packages $(BENCH_PKGS)
+deps-web:
+	@./tools/need-packages $(WEB_PKGS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_BENCH) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_BENCH) $(BUILD_FUZZ) $(BUILD_WEB)

@@ -29,3 +29,11 @@ set_property(TARGET skyvex APPEND PROPERTY LINK_DEPENDS ${skyvex_page_files})
 # emscripten's optimiser runs on the machine's node, which finds Debian's
 # JavaScript modules (acorn) only through NODE_PATH.
 set_target_properties(skyvex PROPERTIES CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
+
+# The maths functions' results over the game's inputs, printed on the
+# browser's console, to compare with the desktop's skyvex-maths.
+add_executable(skyvex-maths ${PROJECT_SOURCE_DIR}/tools/maths-table.cpp)
+target_link_libraries(skyvex-maths PRIVATE skyvex_options)
+set_target_properties(skyvex-maths PROPERTIES SUFFIX .html RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}
+                      CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
+target_link_options(skyvex-maths PRIVATE -sENVIRONMENT=web -sMINIFY_HTML=0)

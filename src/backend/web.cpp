@@ -123,7 +123,6 @@ EM_BOOL onPointerLock(int, const EmscriptenPointerlockChangeEvent *p, void *) {
   return EM_FALSE;
 }
 
-const char kWindow[] = "#window";  // emscripten's name for the window object
 const char kCanvas[] = "#display";
 
 }  // namespace
@@ -162,7 +161,6 @@ bool init() {
   emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, onMouseButton);
   emscripten_set_mouseup_callback(kCanvas, nullptr, EM_TRUE, onMouseButton);
   emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, onPointerLock);
-  (void)kWindow;
   return true;
 }
 
@@ -256,14 +254,11 @@ void mouseClose() {}
 bool hasFocus() { return g_focused; }
 bool displayHasFocus() { return g_focused; }  // the page is the display
 
-// The browser takes the pointer only in answer to a gesture: the request
-// waits for the next click or key on the page.
+// The browser takes the pointer only in answer to a gesture: the page asks
+// at the next click or key.
 bool mouseHold(bool on) {
   g_mouseHeld = on;
-  if (on)
-    emscripten_request_pointerlock(kCanvas, EM_TRUE);
-  else
-    emscripten_exit_pointerlock();
+  webHoldPointer(on);
   return true;
 }
 

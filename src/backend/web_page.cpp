@@ -41,5 +41,8 @@ EM_JS(void, webMessageBoxJs, (const char *caption, const char *text), {
 });
 void webMessageBox(const char *caption, const char *text) { webMessageBoxJs(caption, text); }
 
+EM_JS(void, webHoldPointerJs, (int on), { Module.page.holdPointer(on != 0); });
+void webHoldPointer(bool on) { webHoldPointerJs(on ? 1 : 0); }
+
 EM_ASYNC_JS(void, webYieldJs, (int vsync), { await Module.page.yieldFrame(vsync != 0); });
 void webYield(bool vsync) { webYieldJs(vsync ? 1 : 0); }

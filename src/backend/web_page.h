@@ -32,6 +32,10 @@ void webDisplayOverlay(const char *corner, const char *centre, const char *panel
 
 void webMessageBox(const char *caption, const char *text);
 
+// Holds the pointer (at the next click or key, as the browser allows) or
+// lets it go.
+void webHoldPointer(bool on);
+
 // Gives the browser its turn: until the display's next refresh (vsync),
 // else until the browser has run what waits.
 void webYield(bool vsync);

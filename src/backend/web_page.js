@@ -47,6 +47,16 @@ Module.page = (function () {
   }
 
   let canvas = null, context = null;
+  let pointerWanted = false;
+  function askForPointer() {
+    if (!canvas || !pointerWanted || document.pointerLockElement === canvas) return;
+    if (navigator.userActivation && !navigator.userActivation.isActive) return;
+    // A refusal (no focus, no gesture) is no error: the next one asks again.
+    const asked = canvas.requestPointerLock();
+    if (asked && asked.catch) asked.catch(() => {});
+  }
+  window.addEventListener('keydown', askForPointer);
+  window.addEventListener('mousedown', askForPointer);
   const channel = new MessageChannel();
   let wake = null;
   channel.port1.onmessage = () => { const w = wake; wake = null; if (w) w(); };
@@ -98,6 +108,15 @@ Module.page = (function () {
       byId('message-caption').textContent = caption;
       byId('message-text').textContent = text;
       if (!box.open) box.show();
+    },
+    // The browser holds the pointer only when asked in answer to a click
+    // or a key: while the program wants it, each of those asks again.
+    holdPointer(on) {
+      pointerWanted = on;
+      if (on)
+        askForPointer();
+      else if (document.pointerLockElement)
+        document.exitPointerLock();
     },
     yieldFrame(vsync) {
       showConsole();

@@ -163,14 +163,26 @@ class Browser:
             raise RuntimeError('%s: %s' % (expression, result['exceptionDetails']))
         return result['result'].get('value')
 
-    def open(self, url):
+    def open(self, url, timeout=60):
+        """Loads url and waits for its load event: from then on every
+        expression sees the new page, never the one before."""
+        del self.events[:]
         self.call('Page.navigate', url=url)
+        deadline = time.time() + timeout
+        while not any(e.get('method') == 'Page.loadEventFired' for e in self.events):
+            if time.time() > deadline:
+                raise RuntimeError('the page did not load: ' + url)
+            self._note(json.loads(self.ws.receive()))
 
     def wait_for(self, expression, timeout):
-        """Polls until the expression is true; its last value."""
+        """Polls until the expression is true; its last value. While the
+        page is still loading, an expression that throws counts as false."""
         deadline = time.time() + timeout
         while True:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except RuntimeError:
+                value = None
             if value or time.time() > deadline:
                 return value
             time.sleep(0.1)

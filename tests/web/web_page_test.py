@@ -1,9 +1,12 @@
 """The browser build in headless Chromium: the page starts with no error
-and the console pane's start-up lines, and a fixed-step run ends with the
+and the console pane's start-up lines; a fixed-step run ends with the
 title of its exit status and the canvas holding, byte for byte, the
-picture the headless runner captures of the same frame.
+picture the headless runner captures of the same frame; a key before Caps
+Lock ends the program, P pauses it; a bad address parameter is reported
+and the defaults used; the maths functions give the game the same values
+as on the desktop.
 
-usage: web_page_test.py BUILD_WEB_DIR SKYVEX_RUN [CHROMIUM]"""
+usage: web_page_test.py BUILD_WEB_DIR SKYVEX_RUN SKYVEX_MATHS [CHROMIUM]"""
 import base64
 import os
 import struct
@@ -73,6 +76,7 @@ CANVAS_RGB = """(() => {
   return {width: c.width, height: c.height, opaque: opaque, rgb: btoa(s)};
 })()"""
 
+SOME_FRAMES = 'new Promise((r) => setTimeout(r, 200))'
 ENDED = "document.title.startsWith('Skyvex: exit') && document.title"
 PANE = "document.getElementById('console').textContent"
 
@@ -84,8 +88,8 @@ def run_page(browser, url):
 
 
 def main():
-    build_web, runner = sys.argv[1], sys.argv[2]
-    chromium = sys.argv[3] if len(sys.argv) > 3 else 'chromium'
+    build_web, runner, maths = sys.argv[1], sys.argv[2], sys.argv[3]
+    chromium = sys.argv[4] if len(sys.argv) > 4 else 'chromium'
     server = devtools.serve(build_web)
     base = 'http://127.0.0.1:%d/skyvex.html' % server.server_port
     failures = []
@@ -125,6 +129,60 @@ def main():
                 differ = sum(1 for i in range(0, min(len(pixels), len(want)), 3) if pixels[i:i + 3] != want[i:i + 3])
                 check(got['opaque'] and pixels == want,
                       '%s: the canvas equals the runner\'s frame 201 (%d pixels differ)' % (query, differ))
+
+        # Keys as the desktop has them: any key but Caps Lock before it
+        # ends the program.
+        del browser.errors[:]
+        browser.open(base + '?seed=7')
+        browser.wait_for(PANE + ".includes('Hit Caps')", TIMEOUT)
+        browser.wait_for("document.getElementById('display').width > 0", TIMEOUT)
+        browser.key('keyDown', 'KeyT', 't', ord('T'))
+        title = browser.wait_for(ENDED, 30)
+        check(title == 'Skyvex: exit 0', 'T before Caps Lock ends the program (%r)' % title)
+
+        # After Caps Lock, P pauses: the picture stands still.
+        browser.open(base + '?seed=7&step_ms=16')
+        browser.wait_for(PANE + ".includes('Hit Caps')", TIMEOUT)
+        # Each key held for a few frames, as a hand would.
+        for code, key, vk in (('CapsLock', 'CapsLock', 0x14), ('KeyP', 'p', ord('P'))):
+            browser.key('keyDown', code, key, vk)
+            browser.evaluate(SOME_FRAMES)
+            browser.key('keyUp', code, key, vk)
+            browser.evaluate(SOME_FRAMES)
+        paused = browser.wait_for(PANE + ".includes('Paused') && " + PANE, 30)
+        check(bool(paused), 'P after Caps Lock says Paused on the console pane')
+        first = browser.evaluate(CANVAS_RGB)['rgb']
+        browser.evaluate(SOME_FRAMES)
+        check(browser.evaluate(CANVAS_RGB)['rgb'] == first, 'paused, two pictures some frames apart are the same')
+        check(browser.errors == [], 'no error in the browser console with keys: %s' % browser.errors)
+
+        # A bad value in the address: the settings file's report, the default size.
+        browser.open(base + '?resolution=99999x1&frames=5&seed=banana')
+        title = browser.wait_for(ENDED, TIMEOUT)
+        pane = browser.evaluate(PANE)
+        check(title == 'Skyvex: exit 0', 'resolution=99999x1 and seed=banana: the page runs on (%r)' % title)
+        check('resolution' in pane and 'line ignored' in pane, 'the bad resolution is reported on the pane')
+        check('seed=banana' in pane, 'the bad seed is reported on the pane')
+        size = browser.evaluate("[document.getElementById('display').width, document.getElementById('display').height]")
+        check(size == [640, 480], 'the display is 640 x 480 (%s)' % size)
+
+        # The game's values of sin, cos, atan and asin: the browser's C
+        # library against the desktop's, over the inputs the game uses.
+        want = subprocess.run([maths], check=True, stdout=subprocess.PIPE, text=True).stdout.split('\n')[:-1]
+        browser.open(base.replace('skyvex.html', 'skyvex-maths.html'))
+        deadline_lines = []
+        for _ in range(600):
+            deadline_lines = [str(a.get('value')) for e in browser.events
+                              if e.get('method') == 'Runtime.consoleAPICalled'
+                              for a in e['params']['args'] if str(a.get('value', '')).startswith(('sin', 'cos', 'atan', 'asin'))]
+            if len(deadline_lines) >= len(want):
+                break
+            browser.evaluate('new Promise((r) => setTimeout(r, 100))')
+        got = deadline_lines[-len(want):]
+        for w, g in zip(want, got + [''] * len(want)):
+            name = w.split()[0]
+            check(w.split()[2] == (g.split() + ['', '', ''])[2], '%s: the game keeps the same values (%s / %s)' % (name, w, g))
+            print('     %s: the library\'s own results %s' % (name, 'agree' if w == g else 'differ in the last bits'))
 
     if failures:
         print('%d check(s) failed' % len(failures))
