@@ -9,14 +9,17 @@
 # make install / uninstall : PREFIX (default /usr/local) and DESTDIR as usual
 # make web   : the program as a web page in build-web/ (emscripten)
 # make serve-web : serves build-web/ on 127.0.0.1 (PORT, default 8080)
+# make deb   : the Debian package, built from a copy of the tree in build-deb/
 # Each build folder is a preset of CMakePresets.json (normal, sanitizer,
-# bench, fuzz); BUILD, BUILD_SAN, ... put it elsewhere.
+# tsan, bench, fuzz); BUILD, BUILD_SAN, ... put it elsewhere.
 BUILD ?= build
 BUILD_SAN ?= build-san
+BUILD_TSAN ?= build-tsan
 BUILD_BENCH ?= build-bench
 BUILD_FUZZ ?= build-fuzz
 BUILD_WEB ?= build-web
 PORT ?= 8080
+BUILD_DEB ?= build-deb
 FUZZ_RUNS ?= 10000000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
@@ -40,7 +43,11 @@ BENCH_PKGS = $(RUN_PKGS) libbenchmark-dev libosmesa6-dev libgl-dev
 WEB_PKGS = cmake make emscripten
 TEST_PKGS += emscripten chromium
 
-.PHONY: run test bench fuzz build build-fuzz web serve-web install uninstall icons deps-run deps-test deps-bench deps-web clean
+# The packaging tools; the package's own build needs are those of run.
+DEB_PKGS = $(RUN_PKGS) debhelper dpkg-dev lintian fakeroot build-essential
+TEST_PKGS += debhelper dpkg-dev lintian fakeroot build-essential
+
+.PHONY: run test bench fuzz build build-fuzz web serve-web install uninstall deb icons deps-run deps-test deps-bench deps-deb deps-web clean
 
 CONFIGURE = cmake --preset normal -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
@@ -68,6 +75,11 @@ uninstall:
 	  "again with the same PREFIX, then make uninstall." >&2; exit 1; }
 	DESTDIR="$(DESTDIR)" cmake --build $(BUILD) --target uninstall
 
+# The Debian package, without its unit tests (make test runs them): the
+# .deb and .changes land in $(BUILD_DEB)/.
+deb: deps-deb
+	./tools/make-deb $(BUILD_DEB) $(JOBS)
+
 # The launcher's icon: the player's ship drawn by our rasteriser.
 icons: build
 	for n in 64 128 256; do \
@@ -86,6 +98,14 @@ test: deps-test
 	  echo "unit tests shuffled, seed $$seed"; \
 	  $(BUILD)/tests/skyvex_tests --gtest_shuffle --gtest_random_seed=$$seed --gtest_brief=1
 	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
+	@# The drawing threads under ThreadSanitizer, with more threads than
+	@# processors: the thread tests and a runner on 16 threads on at most 4
+	@# of the processors it may use. Any report fails the step.
+	cmake --preset tsan -B $(BUILD_TSAN)
+	cmake --build $(BUILD_TSAN) -j $(JOBS) --target skyvex-run skyvex_tests
+	cd $(BUILD_TSAN) && export TSAN_OPTIONS=halt_on_error=1:exitcode=66 XDG_CONFIG_HOME=$(abspath $(BUILD_TSAN))/no-settings && \
+	  ./tests/skyvex_tests --gtest_filter='RasterThreads.*' --gtest_brief=1 && \
+	  taskset -c $$($(abspath tools/first-cpus) 4) ./skyvex-run --frames 300 --seed 7 --threads 16 --resolution 1001x751 --key 1:caps >/dev/null
 	$(MAKE) build-fuzz
 	./tools/fuzz-lwo $(BUILD_FUZZ) 100000
 
@@ -121,6 +141,8 @@ deps-bench:
 	@./tools/need-packages $(BENCH_PKGS)
 deps-web:
 	@./tools/need-packages $(WEB_PKGS)
+deps-deb:
+	@./tools/need-packages $(DEB_PKGS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_BENCH) $(BUILD_FUZZ) $(BUILD_WEB)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_TSAN) $(BUILD_BENCH) $(BUILD_FUZZ) $(BUILD_DEB) $(BUILD_WEB)

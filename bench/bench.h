@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "compat/glide.h"
+#include "raster/raster.h"
 
 struct Stream {
   std::string name;
   std::string unit;            // the figure the summary line gives: "Mtri/s" or "Mpix/s"
-  std::vector<GrVertex> verts;  // three per triangle, in drawing order
-  bool clip = false;            // drawn with guDrawTriangleWithClip
+  std::vector<RasterVertex> verts;  // three per triangle, in drawing order
   long pixels = 0;              // fragments one frame rasterises (overlaps counted)
   size_t triangles() const { return verts.size() / 3; }
 };

@@ -71,7 +71,7 @@ unsigned llvmpipeLoad(const Stream &s) {
   // depth 1 - 2/w orders as w does, fog coordinate w.
   std::vector<GlVertex> v;
   v.reserve(s.verts.size());
-  for (const GrVertex &g : s.verts) {
+  for (const RasterVertex &g : s.verts) {
     auto byte = [](float c) { return uint8_t(c < 0 ? 0 : c > 255 ? 255 : c); };
     v.push_back(GlVertex{g.x / 320.0f - 1.0f, g.y / 240.0f - 1.0f, 1.0f - 2.0f * g.oow,
                          {byte(g.r), byte(g.g), byte(g.b), byte(g.a)}, 1.0f / g.oow});

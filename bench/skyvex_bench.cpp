@@ -15,14 +15,18 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "game/3dmain.h"
 #include "bench.h"
+#include "raster/raster_pool.h"
+#include "raster/raster_tiles.h"
+#include "tools/raster_scene.h"
 
 namespace {
 
@@ -52,21 +56,67 @@ std::vector<Case> &cases() {
   return c;
 }
 
-// The device as the program opens it (InitGlide's states, its fog
-// colour), at the case's picture size and thread count.
-bool oursDevice(const Case &c) {
-  static int openW = 0, openH = 0;
-  grSetThreads(c.allThreads ? 0 : 1);
-  if (VoodooRunning && openW == c.width && openH == c.height) return true;
-  if (VoodooRunning) grGlideShutdown();
-  VoodooRunning = 0;
-  grSetResolution(c.width, c.height);
-  screenRes = GR_RESOLUTION_640x480;
-  InitGlide();
-  openW = c.width;
-  openH = c.height;
-  return VoodooRunning != 0;
-}
+// The rasteriser as the program's device drives it, with the program's
+// render states.
+class Ours {
+ public:
+  void open(int width, int height, int threads) {
+    surface_.resize(width, height);
+    tiles_.reset(width, height);
+    pipeline_ = std::make_shared<RasterPipeline>();
+    rasterCompile(*pipeline_, rasterSceneStates());
+    threads_ = threads;
+    tiles_.use(pipeline_, threads);
+    scaleX_ = float(width) / 640.0f;
+    scaleY_ = float(height) / 480.0f;
+  }
+  void clear() {
+    const uint32_t color = rasterSceneStates().fogColor;
+    if (threads_ > 1) {
+      tiles_.clear(rasterClearColor(color, 0), rasterClearDepth(0xFFFF));
+    } else {
+      rasterClear(surface_, color, 0, 0xFFFF);
+      tiles_.reset(surface_.width, surface_.height);
+    }
+  }
+  void triangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c) {
+    RasterVertex v[3] = {a, b, c};
+    for (RasterVertex &q : v) {
+      q.x *= scaleX_;
+      q.y *= scaleY_;
+    }
+    const float w = float(surface_.width), h = float(surface_.height);
+    if ((v[0].x < 0 && v[1].x < 0 && v[2].x < 0) || (v[0].x > w && v[1].x > w && v[2].x > w) ||
+        (v[0].y < 0 && v[1].y < 0 && v[2].y < 0) || (v[0].y > h && v[1].y > h && v[2].y > h))
+      return;
+    if (threads_ > 1) return tiles_.add(v[0], v[1], v[2]);
+    std::copy(v, v + 3, queue_ + 3 * queued_);
+    if (++queued_ == kQueued) flush();
+  }
+  // The finished picture.
+  const uint32_t *picture() {
+    flush();
+    if (!tiles_.inSurface()) tiles_.draw(surface_);
+    return surface_.color.data();
+  }
+
+ private:
+  static constexpr int kQueued = 32;
+  void flush() {
+    rasterTriangles(surface_, *pipeline_, queue_, size_t(queued_));
+    queued_ = 0;
+  }
+  RasterSurface surface_;
+  RasterTiles tiles_;
+  std::shared_ptr<RasterPipeline> pipeline_;
+  int threads_ = 1;
+  float scaleX_ = 1, scaleY_ = 1;
+  RasterVertex queue_[3 * kQueued];
+  int queued_ = 0;
+};
+
+// Ours on all threads: one per processor this process may run on.
+int oursThreads() { return std::min(rasterMachineThreads(), kRasterMaxThreads); }
 
 void setCounters(benchmark::State &state, const Stream &s) {
   const double frames = double(state.iterations());
@@ -78,22 +128,17 @@ void setCounters(benchmark::State &state, const Stream &s) {
 // through the API calls the program uses, and grPicture, which returns
 // the finished picture.
 void oursFrame(benchmark::State &state, const Case *c) {
-  if (!oursDevice(*c)) {
-    state.SkipWithError("the rasteriser could not be opened");
-    return;
-  }
+  Ours ours;
+  ours.open(c->width, c->height, c->allThreads ? oursThreads() : 1);
   const Stream *s = c->stream;
-  const GrVertex *v = s->verts.data();
+  const RasterVertex *v = s->verts.data();
   const size_t n = s->verts.size();
   for (auto _ : state) {
     state.PauseTiming();
-    grBufferClear(FogColor, 0, 0xFFFF);
+    ours.clear();
     state.ResumeTiming();
-    if (s->clip)
-      for (size_t i = 0; i < n; i += 3) guDrawTriangleWithClip(&v[i], &v[i + 1], &v[i + 2]);
-    else
-      for (size_t i = 0; i < n; i += 3) grDrawTriangle(&v[i], &v[i + 1], &v[i + 2]);
-    benchmark::DoNotOptimize(grPicture(nullptr, nullptr));
+    for (size_t i = 0; i < n; i += 3) ours.triangle(v[i], v[i + 1], v[i + 2]);
+    benchmark::DoNotOptimize(ours.picture());
     benchmark::ClobberMemory();
   }
   setCounters(state, *s);
@@ -195,12 +240,7 @@ int main(int argc, char **argv) {
   for (int i = 1; i < argc; i++) args.push_back(argv[i]);
   int n = int(args.size());
 
-  if (!oursDevice(cases()[0])) {
-    std::fprintf(stderr, "skyvex_bench: the rasteriser could not be opened\n");
-    return 1;
-  }
-  grSetThreads(0);
-  const int threads = grThreads();
+  const int threads = oursThreads();
   std::printf("ours: %d threads for the -mt and -4k cases; llvmpipe: LP_NUM_THREADS=%d and 1\n", threads, threads);
   std::printf("streams:");
   for (const Stream &s : streams()) std::printf(" %s %zu triangles %ld pixels;", s.name.c_str(), s.triangles(), s.pixels);
@@ -211,7 +251,6 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&ourN, ourArgs.data());
   MedianReporter ours;
   benchmark::RunSpecifiedBenchmarks(&ours);
-  grGlideShutdown();
 
   std::map<std::string, double> all = llvmpipeChild(std::to_string(threads), n, args.data());
   std::map<std::string, double> one = llvmpipeChild("1", n, args.data());

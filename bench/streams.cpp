@@ -11,15 +11,15 @@
 // adds 1 to the red channel (ONE + ONE blending, nothing else on).
 static long countPixels(const Stream &s) {
   RasterStates st;
-  st.alphaSource = GR_ALPHASOURCE_ITERATED_ALPHA;
-  st.blendRgbSrc = st.blendRgbDst = GR_BLEND_ONE;
+  st.alphaSource = kRasterAlphaIterated;
+  st.blendRgbSrc = st.blendRgbDst = kRasterBlendOne;
   RasterPipeline p;
   rasterCompile(p, st);
   RasterSurface surf;
   surf.resize(640, 480);
   rasterClear(surf, 0, 0, 0xFFFF);
   for (size_t i = 0; i < s.verts.size(); i += 3) {
-    GrVertex v[3] = {s.verts[i], s.verts[i + 1], s.verts[i + 2]};
+    RasterVertex v[3] = {s.verts[i], s.verts[i + 1], s.verts[i + 2]};
     for (auto &q : v) q.r = 1;
     rasterTriangle(surf, p, v[0], v[1], v[2]);
   }
@@ -29,7 +29,7 @@ static long countPixels(const Stream &s) {
 }
 
 static Stream smallStream() {
-  Stream s{"small", "Mtri/s", {}, false, 0};
+  Stream s{"small", "Mtri/s", {}, 0};
   std::mt19937 rng(1);
   auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
   while (s.triangles() < 20000) {
@@ -54,12 +54,12 @@ static Stream smallStream() {
 }
 
 static Stream fillStream() {
-  Stream s{"fill", "Mpix/s", {}, false, 0};
+  Stream s{"fill", "Mpix/s", {}, 0};
   std::mt19937 rng(2);
   auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
   struct T {
     double w;
-    GrVertex v[3];
+    RasterVertex v[3];
   };
   std::vector<T> tris;
   for (int n = 0; n < 2000; n++) {
@@ -81,7 +81,7 @@ static Stream fillStream() {
 }
 
 static Stream terrainStream() {
-  Stream s{"terrain", "Mtri/s", {}, true, 0};
+  Stream s{"terrain", "Mtri/s", {}, 0};
   // 129 x 129 vertices 192 units apart, rolling hills, coloured by height.
   const int n = 128;
   const double spacing = 192, zoom = 320.0 / std::tan(3.14159265 / 8);

@@ -11,18 +11,18 @@
 // The states the program's device set-up chooses.
 inline RasterStates rasterSceneStates() {
   RasterStates st;
-  st.depthMode = GR_DEPTHBUFFER_WBUFFER;
-  st.depthFunction = GR_CMP_LEQUAL;
+  st.depthMode = kRasterDepthW;
+  st.depthFunction = kRasterLessEqual;
   st.depthMask = 1;
-  st.alphaSource = GR_ALPHASOURCE_ITERATED_ALPHA;
-  st.blendRgbSrc = GR_BLEND_SRC_ALPHA;
-  st.blendRgbDst = GR_BLEND_ONE_MINUS_SRC_ALPHA;
-  st.blendAlphaSrc = GR_BLEND_ONE;
-  st.blendAlphaDst = GR_BLEND_ZERO;
-  st.alphaTest = GR_CMP_ALWAYS;
-  st.fogMode = GR_FOG_WITH_TABLE;
+  st.alphaSource = kRasterAlphaIterated;
+  st.blendRgbSrc = kRasterBlendSrcAlpha;
+  st.blendRgbDst = kRasterBlendOneMinusSrcAlpha;
+  st.blendAlphaSrc = kRasterBlendOne;
+  st.blendAlphaDst = kRasterBlendZero;
+  st.alphaTest = kRasterAlways;
+  st.fogMode = kRasterFogTable;
   st.fogColor = 0x202040;
-  guFogGenerateExp(st.fogTable, 1.0f / 2000.0f);
+  rasterFogTableExp(st.fogTable, 1.0f / 2000.0f);
   return st;
 }
 
@@ -42,10 +42,10 @@ inline void rasterSceneTriangles(Tri tri) {
       double z0 = 20 * std::pow(1.25, i), z1 = 20 * std::pow(1.25, i + 1);
       double x0 = j * 0.1 * z0, x1 = (j + 1) * 0.1 * z0, x2 = (j + 1) * 0.1 * z1, x3 = j * 0.1 * z1;
       float k = ((i + j) & 1) ? 1.0f : 0.7f;
-      GrVertex a = vert(x0, -30, z0, 60 * k, 160 * k, 70 * k, 255);
-      GrVertex b = vert(x1, -30, z0, 90 * k, 180 * k, 60 * k, 255);
-      GrVertex c = vert(x2, -30, z1, 60 * k, 140 * k, 90 * k, 255);
-      GrVertex d = vert(x3, -30, z1, 80 * k, 170 * k, 80 * k, 255);
+      RasterVertex a = vert(x0, -30, z0, 60 * k, 160 * k, 70 * k, 255);
+      RasterVertex b = vert(x1, -30, z0, 90 * k, 180 * k, 60 * k, 255);
+      RasterVertex c = vert(x2, -30, z1, 60 * k, 140 * k, 90 * k, 255);
+      RasterVertex d = vert(x3, -30, z1, 80 * k, 170 * k, 80 * k, 255);
       tri(a, b, c);
       tri(a, c, d);
     }
@@ -59,19 +59,19 @@ inline void rasterSceneTriangles(Tri tri) {
       double z = 160 * std::pow(1.4, n), x = (n % 5 - 2) * 0.14 * z + 6 * (n % 2) - 3;
       float a = clear ? 110.0f + 10.0f * float(n % 4) : 255.0f;
       float t = float(n) / 13.0f;
-      GrVertex v0 = vert(x - 22, -30, z - 12, 255, 60 + 150 * t, 40, a);
-      GrVertex v1 = vert(x + 22, -30, z + 12, 40, 90, 255 - 100 * t, a);
-      GrVertex v2 = vert(x + 3, 10, z, 250, 250, 120 + 100 * t, a);
+      RasterVertex v0 = vert(x - 22, -30, z - 12, 255, 60 + 150 * t, 40, a);
+      RasterVertex v1 = vert(x + 22, -30, z + 12, 40, 90, 255 - 100 * t, a);
+      RasterVertex v2 = vert(x + 3, 10, z, 250, 250, 120 + 100 * t, a);
       tri(v0, v1, v2);
     }
   // A translucent fan near the eye, overlapping itself and the rest:
   // shared edges blend once.
   for (int k = 0; k < 12; k++) {
     double t0 = k * 0.5235988, t1 = (k + 1) * 0.5235988;
-    GrVertex c = vert(-40, 12, 120, 255, 255, 255, 150);
-    GrVertex e0 = vert(-40 + 16 * std::cos(t0), 12 + 16 * std::sin(t0), 120 + 30 * std::sin(t0), 255 * float(k % 2),
+    RasterVertex c = vert(-40, 12, 120, 255, 255, 255, 150);
+    RasterVertex e0 = vert(-40 + 16 * std::cos(t0), 12 + 16 * std::sin(t0), 120 + 30 * std::sin(t0), 255 * float(k % 2),
                        120, 255 * float((k + 1) % 2), 90);
-    GrVertex e1 = vert(-40 + 16 * std::cos(t1), 12 + 16 * std::sin(t1), 120 + 30 * std::sin(t1),
+    RasterVertex e1 = vert(-40 + 16 * std::cos(t1), 12 + 16 * std::sin(t1), 120 + 30 * std::sin(t1),
                        255 * float((k + 1) % 2), 120, 255 * float(k % 2), 90);
     tri(c, e0, e1);
   }
@@ -83,7 +83,7 @@ inline void drawRasterScene(RasterSurface &s) {
   rasterCompile(p, rasterSceneStates());
   s.resize(640, 480);
   rasterClear(s, 0x202040, 0, 0xFFFF);
-  rasterSceneTriangles([&](const GrVertex &a, const GrVertex &b, const GrVertex &c) { rasterTriangle(s, p, a, b, c); });
+  rasterSceneTriangles([&](const RasterVertex &a, const RasterVertex &b, const RasterVertex &c) { rasterTriangle(s, p, a, b, c); });
 }
 
 // The scene's picture in the board's look, as the display shows it.

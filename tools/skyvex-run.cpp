@@ -106,6 +106,7 @@ struct RunnerState {
   float cam[5] = {};
   std::vector<int> dumps;  // frames after whose passes the world is printed (0: start-up)
   int dumpEvery = 0;       // and every this many frames (0: none)
+  std::string audio;       // the sound file, "" for none
 };
 
 // One option: its name, the form of its value ("" when it takes none), a
@@ -157,12 +158,11 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
       {"--close", "F", "the user closes the window before frame F's messages",
        [&](const std::string &v) { cfg.closeAt = inputFrame(v); }},
       {"--capture", "DIR",
-       "write the picture frame F drew as DIR/frame-FFFFFF.png; a frame that cannot be\n"
-       "written has a line on standard error, the run goes on and exits with code 1",
-       [&](const std::string &v) {
-         cfg.captureDir = v;
-         if (mkdir(v.c_str(), 0777) != 0 && errno != EEXIST) usage("cannot create capture folder", v);
-       }},
+       "write the picture frame F drew as DIR/frame-FFFFFF.png; DIR is made when missing\n"
+       "(the folder it is in must exist), and one that cannot be made is refused; a frame\n"
+       "that cannot be written (also where a FIFO or folder is in the way) has a line on\n"
+       "standard error, the run goes on and exits with code 1",
+       [&](const std::string &v) { cfg.captureDir = v; }},
       {"--capture-every", "K", "capture every K-th frame: K, 2K, ... (default 1)",
        [&](const std::string &v) {
          cfg.captureEvery = int(integer(v, 1, kMaxFrame, "the capture interval"));
@@ -179,10 +179,9 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
        }},
       {"--audio", "FILE",
        "write the sound as a WAV file (16-bit stereo, 48 kHz), exactly as long as the\n"
-       "run's clock time",
-       [&](const std::string &v) {
-         if (!headless::recordSound(v)) usage("cannot write the sound file", v);
-       }},
+       "run's clock time; a FILE that cannot be written or is no regular file (a FIFO,\n"
+       "a device) is refused",
+       [&](const std::string &v) { st.audio = v; }},
       {"--no-board", "", "behave as if no rasteriser board were present",
        [&](const std::string &) { cfg.noBoard = true; }},
       {"--mouse", "F:DX,DY",
@@ -263,14 +262,15 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
       {"--threads", "N",
        "draw with N threads (1..64; default SKYVEX_THREADS, else the settings file's,\n"
        "else the machine's)",
-       [&](const std::string &v) { grSetThreads(int(integer(v, 1, kGrMaxThreads, "the thread count"))); }},
+       [&](const std::string &v) { StartOptions().threads = int(integer(v, 1, kGrMaxThreads, "the thread count")); }},
       {"--resolution", "WxH",
        "draw a W x H picture (16..8192 each) of the 640 x 480 screen; captures are that size\n"
        "(default SKYVEX_RESOLUTION, else the settings file's, else 640x480)",
        [&](const std::string &v) {
          int w = 0, h = 0;
          if (!parseResolution(v.c_str(), &w, &h) || w == 0) usage("expected WxH, 16..8192 each", v);
-         grSetResolution(w, h);
+         StartOptions().width = w;
+         StartOptions().height = h;
        }},
   };
 }
@@ -297,6 +297,10 @@ static void printHelp(const std::vector<Option> &opts, FILE *to) {
             "Frames count from 1: frame F is the F-th run of the loop, an input at F arrives\n"
             "before frame F's messages, --dump F and the trace line frame=F show the state\n"
             "after frame F, and frame 0 is start-up. Frame numbers go up to 2147483647.\n"
+            "An option that sets one value (--frames, --capture, --audio...) and is given twice\n"
+            "counts as last given: of --capture or --audio only the last folder or file is\n"
+            "made. A refused option or output ends the runner before the first frame with\n"
+            "one line and exit code 2.\n"
             "key names: letters, digits, caps, shift, ctrl, home, end, insert, delete, up, down, left,\n"
             "right, comma, period, slash, space, enter, escape, f1..f12\n", to);
 }
@@ -333,6 +337,13 @@ int main(int argc, char **argv) {
     if (cfg.frames >= 0 && d > cfg.frames)
       usage("--dump frame " + std::to_string(d) + " comes after the last frame",
             std::to_string(cfg.frames));
+  // The outputs are made once all options are read: of an option given
+  // twice only the last one's.
+  if (!cfg.captureDir.empty() && mkdir(cfg.captureDir.c_str(), 0777) != 0 && errno != EEXIST)
+    usage(std::string("cannot make the capture folder (") + std::strerror(errno) + ")", cfg.captureDir);
+  std::string why;
+  if (!st.audio.empty() && !headless::recordSound(st.audio, &why))
+    usage("cannot write the sound file (" + why + ")", st.audio);
   const bool trace = st.trace, haveCamera = st.haveCamera, timing = st.timing;
   // Registered first, so run last, after the timing line: the sound file
   // is finished, and a run whose sound file or captures could not all be

@@ -93,12 +93,15 @@ bool focused();
 bool mouseHeld();
 
 // Records the sound output into a WAV file from now on (false when it
-// cannot be created); finishRecording ends it, silent up to the clock's
-// time since recording began wherever nothing was played (sound off).
-bool recordSound(const std::string &path);
+// cannot be created or is no regular file, *why, if given, saying why);
+// finishRecording ends it, silent up to the clock's time since recording
+// began wherever nothing was played (sound off).
+bool recordSound(const std::string &path, std::string *why = nullptr);
 bool finishRecording();
-// Stereo frames handed to the sound output so far, recorded or not.
+// Stereo frames handed to the sound output so far, recorded or not, and
+// of the pieces they came in, those marked as a stretch's first.
 uint64_t soundFramesOut();
+uint64_t soundStretchesOut();
 
 // An event delivered with the next message drain.
 void pushEvent(const bk::Event &e);

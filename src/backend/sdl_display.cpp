@@ -279,7 +279,10 @@ void displayClose(const uint32_t *, int, int) {
   g_locked = false;
   if (g_texture) SDL_DestroyTexture(g_texture);
   if (g_renderer) SDL_DestroyRenderer(g_renderer);
-  if (g_display) SDL_DestroyWindow(g_display);
+  if (g_display) {
+    x11BeforeDestroy(g_display);
+    SDL_DestroyWindow(g_display);
+  }
   g_texture = nullptr;
   g_renderer = nullptr;
   g_display = nullptr;

@@ -158,6 +158,31 @@ bool x11WindowDestroyed(const SDL_SysWMmsg *msg, SDL_Window *window) {
   return e.type == DestroyNotify && now && e.xdestroywindow.window == now;
 }
 
+void x11BeforeDestroy(SDL_Window *window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)) return;
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display *d = info.info.x11.display;
+  const Window w = info.info.x11.window;
+  XSync(d, False);
+  XErrorHandler previous = XSetErrorHandler(noteError);
+  XWindowAttributes attributes;
+  const Status exists = XGetWindowAttributes(d, w, &attributes);
+  XSync(d, False);
+  XSetErrorHandler(previous);
+  if (exists) return;
+  // The unmap SDL waits for, first in the queue; had SDL no need of it,
+  // it is read later as an event of a window SDL no longer knows.
+  XEvent unmapped = {};
+  unmapped.xunmap.type = UnmapNotify;
+  unmapped.xunmap.send_event = True;
+  unmapped.xunmap.display = d;
+  unmapped.xunmap.event = w;
+  unmapped.xunmap.window = w;
+  XPutBackEvent(d, &unmapped);
+}
+
 namespace {
 
 // The last X key event SDL passed on and has not reported yet.

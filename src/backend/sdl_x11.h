@@ -33,6 +33,13 @@ bool x11DisplayOpens();
 void x11Watch(SDL_Window *window);
 // Whether msg (an SDL_SYSWMEVENT's) tells that window was destroyed.
 bool x11WindowDestroyed(const SDL_SysWMmsg *msg, SDL_Window *window);
+// To be called just before SDL_DestroyWindow. SDL hides a window before
+// it destroys it and, when it takes the window as shown, waits for the
+// server to tell that it has been unmapped. A window another client has
+// destroyed is never unmapped again, and SDL can take it as shown all the
+// same (under a window manager it re-reads the state of the window that
+// is gone): for such a window the wait is ended before it begins.
+void x11BeforeDestroy(SDL_Window *window);
 
 // SDL's own modifier state can fall behind the key events it reports.
 // When one of its windows gains the X focus (as the fullscreen change

@@ -8,7 +8,8 @@ set_target_properties(skyvex PROPERTIES SUFFIX .html RUNTIME_OUTPUT_DIRECTORY ${
 target_link_libraries(skyvex PRIVATE skyvex_game skyvex_compat skyvex_web)
 # The models where the game looks first after its working folder (/):
 # ../system/.
-target_compile_definitions(skyvex PRIVATE SKYVEX_DATA_DIR="/system" SKYVEX_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(skyvex PRIVATE SKYVEX_DATA_DIR="/system" SKYVEX_DATA_BELOW="system"
+                                          SKYVEX_VERSION="${PROJECT_VERSION}")
 set(skyvex_web_models "")
 foreach(model mainship enemy1 tank laser1 laser2)
   list(APPEND skyvex_web_models "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/system/${model}.lwo@/system/${model}.lwo")

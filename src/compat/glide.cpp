@@ -7,9 +7,9 @@
 
 #include "compat/backend.h"
 #include "raster/raster.h"
+#include "raster/raster_pool.h"
 #include "raster/raster_tiles.h"
 #include "support/resolution.h"
-#include "support/settings.h"
 
 #include <cmath>
 #include <cstdio>
@@ -17,6 +17,29 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+// The board's state values are the rasteriser's, so a state call hands
+// its value on as it is, and the game's fog table is the rasteriser's.
+static_assert(GR_DEPTHBUFFER_DISABLE == kRasterDepthOff && GR_DEPTHBUFFER_WBUFFER == kRasterDepthW);
+static_assert(GR_CMP_NEVER == kRasterNever && GR_CMP_LESS == kRasterLess && GR_CMP_EQUAL == kRasterEqual &&
+              GR_CMP_LEQUAL == kRasterLessEqual && GR_CMP_GREATER == kRasterGreater &&
+              GR_CMP_NOTEQUAL == kRasterNotEqual && GR_CMP_GEQUAL == kRasterGreaterEqual &&
+              GR_CMP_ALWAYS == kRasterAlways);
+static_assert(GR_ALPHASOURCE_CC_ALPHA == kRasterAlphaOpaque && GR_ALPHASOURCE_ITERATED_ALPHA == kRasterAlphaIterated);
+static_assert(GR_BLEND_ZERO == kRasterBlendZero && GR_BLEND_SRC_ALPHA == kRasterBlendSrcAlpha &&
+              GR_BLEND_SRC_COLOR == kRasterBlendSrcColor && GR_BLEND_DST_ALPHA == kRasterBlendDstAlpha &&
+              GR_BLEND_ONE == kRasterBlendOne && GR_BLEND_ONE_MINUS_SRC_ALPHA == kRasterBlendOneMinusSrcAlpha);
+static_assert(GR_FOG_DISABLE == kRasterFogOff && GR_FOG_WITH_ITERATED_ALPHA == kRasterFogIteratedAlpha &&
+              GR_FOG_WITH_TABLE == kRasterFogTable);
+static_assert(GR_BUFFER_FRONTBUFFER == kRasterFrontBuffer && GR_BUFFER_BACKBUFFER == kRasterBackBuffer);
+static_assert(GR_FOG_TABLE_SIZE == kRasterFogTableSize && sizeof(GrFog_t) == sizeof(uint8_t));
+static_assert(kGrMaxThreads <= kRasterMaxThreads);
+
+// The rasteriser's vertex from the board's: the same floats up to oow
+// (the board's texture coordinates are not drawn).
+static inline RasterVertex rasterVertex(const GrVertex &v) {
+  return RasterVertex{v.x, v.y, v.z, v.r, v.g, v.b, v.ooz, v.a, v.oow, {}};
+}
 
 static RasterStates g_states;
 // The states compiled for drawing; rebuilt at the first triangle after a
@@ -32,18 +55,19 @@ static void *g_listenerUser = nullptr;
 // The screen the program draws on, and the picture drawn: vertex x and y
 // are scaled by picture / screen before the set-up snaps them.
 static const int kScreenWidth = 640, kScreenHeight = 480;
-static int g_askedWidth = -1, g_askedHeight = -1;  // -1: from SKYVEX_RESOLUTION; 0: native
+static int g_askedWidth = -1, g_askedHeight = -1;  // -1: the screen's size; 0: native
 static float g_scaleX = 1, g_scaleY = 1;
 static bool g_scaled = false;  // the picture is not the screen's size
+// The display window opens at full screen; swaps wait for the retrace.
+static bool g_fullscreen = false, g_vsync = true;
 
-// The look on the display (GR_LOOK_BOARD or GR_LOOK_FULL; -1 until asked:
-// SKYVEX_LOOK), and, in the board's, the picture shown when it goes from
-// the surface.
+// The look on the display (GR_LOOK_BOARD, else full colour), and, in the
+// board's, the picture shown when it goes from the surface.
 static int g_askedLook = -1;
 static bool g_boardLook = false;
 static std::vector<uint32_t> g_lookPicture;
 
-// Drawing threads (0 until first asked: SKYVEX_THREADS or the machine's).
+// Drawing threads (0 until first asked: the machine's).
 // With more than one, the picture's tiles, whose triangles wait until the
 // picture is needed (raster_tiles.h).
 static int g_threads = 0;
@@ -53,7 +77,7 @@ static RasterTiles g_tiles;
 // several at once (rasterTriangles), and are drawn straight into the
 // surface whenever the tiles' would be, and when it is full.
 static const int kQueued = 32;
-static GrVertex g_queue[3 * kQueued];
+static RasterVertex g_queue[3 * kQueued];
 static int g_queued = 0;
 
 // Draws every waiting triangle. Then the picture's colour is complete in
@@ -66,8 +90,8 @@ static void flush(const RasterShown &shown = RasterShown()) {
   if (!g_tiles.inSurface() || shown.pixels) g_tiles.draw(g_surface, shown);
 }
 
-static void enqueue(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
-  GrVertex *q = g_queue + 3 * g_queued;
+static void enqueue(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c) {
+  RasterVertex *q = g_queue + 3 * g_queued;
   q[0] = a;
   q[1] = b;
   q[2] = c;
@@ -75,20 +99,7 @@ static void enqueue(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
 }
 
 int grThreads(void) {
-  if (g_threads == 0) {
-    const char *env = std::getenv("SKYVEX_THREADS");
-    if (env && *env) {
-      char *end = nullptr;
-      long n = std::strtol(env, &end, 10);
-      if (*end == 0 && n >= 1 && n <= kGrMaxThreads)
-        g_threads = int(n);
-      else
-        std::fprintf(stderr, "skyvex: SKYVEX_THREADS=%s is not a thread count from 1 to %d; using the machine's\n",
-                     env, kGrMaxThreads);
-    }
-    if (g_threads == 0) g_threads = settings().threads;
-    if (g_threads == 0) g_threads = std::min(rasterMachineThreads(), kGrMaxThreads);
-  }
+  if (g_threads == 0) g_threads = std::min(rasterMachineThreads(), kGrMaxThreads);
   return g_threads;
 }
 
@@ -103,14 +114,7 @@ void grSetThreads(int n) {
 
 void grSetLook(int look) { g_askedLook = look; }
 
-static bool boardLookAsked() {
-  if (g_askedLook >= 0) return g_askedLook == GR_LOOK_BOARD;
-  const char *env = std::getenv("SKYVEX_LOOK");
-  if (!env || !*env || std::strcmp(env, "full") == 0) return false;
-  if (std::strcmp(env, "board") == 0) return true;
-  std::fprintf(stderr, "skyvex: SKYVEX_LOOK=%s is not board or full; showing the picture in full colour\n", env);
-  return false;
-}
+static bool boardLookAsked() { return g_askedLook == GR_LOOK_BOARD; }
 
 // The picture for the display from the surface: itself, or a copy in the
 // board's look.
@@ -127,26 +131,18 @@ void grSetResolution(int width, int height) {
   g_askedHeight = height;
 }
 
+void grSetDisplayMode(bool fullscreen, bool vsync) {
+  g_fullscreen = fullscreen;
+  g_vsync = vsync;
+}
+
 // The picture size for grSstWinOpen: as asked through grSetResolution,
-// else from SKYVEX_RESOLUTION, else from the settings file, else the
-// screen's.
+// else the screen's.
 static void pictureSize(int *w, int *h) {
   *w = kScreenWidth;
   *h = kScreenHeight;
   int aw = g_askedWidth, ah = g_askedHeight;
-  const char *env = std::getenv("SKYVEX_RESOLUTION");
-  if (aw < 0 && (!env || !*env)) {
-    aw = settings().resolutionWidth;
-    ah = settings().resolutionHeight;
-    if (aw < 0) return;
-  }
-  if (aw < 0) {
-    if (!parseResolution(env, &aw, &ah)) {
-      std::fprintf(stderr, "skyvex: SKYVEX_RESOLUTION=%s is not native, 640x480 or WxH (%d to %d each); "
-                           "drawing at 640x480\n", env, kMinPictureSide, kMaxPictureSide);
-      return;
-    }
-  }
+  if (aw < 0) return;
   if (aw == 0) {
     int dw = 0, dh = 0;
     if (!bk::displayNativeSize(&dw, &dh) || !fitScreenAspect(dw, dh, kScreenWidth, kScreenHeight, &aw, &ah)) return;
@@ -176,7 +172,7 @@ FxBool grSstWinOpen(FxU32, GrScreenResolution_t res, int, int, int, int, int) {
   if (res != GR_RESOLUTION_640x480 || g_open) return 0;
   int w, h;
   pictureSize(&w, &h);
-  if (!bk::displayOpen(w, h, settings().fullscreen)) return 0;
+  if (!bk::displayOpen(w, h, g_fullscreen)) return 0;
   g_surface.resize(w, h);
   g_tiles.reset(w, h);
   g_boardLook = boardLookAsked();
@@ -199,7 +195,7 @@ void grSstIdle(void) {}
 // the display shows, where it has one; else it goes from the surface.
 void grBufferSwap(int swapInterval) {
   if (!g_open) return;
-  const bool vsync = swapInterval > 0 && settings().vsync;
+  const bool vsync = swapInterval > 0 && g_vsync;
   if (grThreads() > 1) {
     RasterShown shown;
     shown.pixels = bk::displayBuffer(g_surface.width, g_surface.height, &shown.pitch);
@@ -299,13 +295,7 @@ void grFogColorValue(GrColor_t fogcolor) {
   g_dirty = true;
 }
 
-void guFogGenerateExp(GrFog_t fogtable[GR_FOG_TABLE_SIZE], float density) {
-  for (int i = 0; i < GR_FOG_TABLE_SIZE; i++) {
-    double f = 1.0 - std::exp(-double(density) * rasterFogTableW(i));
-    int v = int(f * 255.0 + 0.5);
-    fogtable[i] = GrFog_t(v < 0 ? 0 : v > 255 ? 255 : v);
-  }
-}
+void guFogGenerateExp(GrFog_t fogtable[GR_FOG_TABLE_SIZE], float density) { rasterFogTableExp(fogtable, density); }
 
 void grFogTable(const GrFog_t fogtable[GR_FOG_TABLE_SIZE]) {
   for (int i = 0; i < GR_FOG_TABLE_SIZE; i++) g_states.fogTable[i] = fogtable[i];
@@ -319,7 +309,7 @@ void grFogTable(const GrFog_t fogtable[GR_FOG_TABLE_SIZE]) {
 // triangles in a frame are such, the patches being culled coarsely. A
 // corner that is not a number compares false and leaves the triangle to
 // the set-up, which drops it.
-static inline bool offPicture(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+static inline bool offPicture(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c) {
   const float w = float(g_surface.width), h = float(g_surface.height);
   return (a.x < 0 && b.x < 0 && c.x < 0) || (a.x > w && b.x > w && c.x > w) || (a.y < 0 && b.y < 0 && c.y < 0) ||
          (a.y > h && b.y > h && c.y > h);
@@ -335,18 +325,12 @@ static void draw(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
     g_dirty = false;
   }
   const bool tiled = (g_threads ? g_threads : grThreads()) > 1;
-  if (!g_scaled) {
-    if (offPicture(*a, *b, *c)) return;
-    if (tiled)
-      g_tiles.add(*a, *b, *c);
-    else
-      enqueue(*a, *b, *c);
-    return;
-  }
-  GrVertex v[3] = {*a, *b, *c};
-  for (GrVertex &q : v) {
-    q.x *= g_scaleX;
-    q.y *= g_scaleY;
+  RasterVertex v[3] = {rasterVertex(*a), rasterVertex(*b), rasterVertex(*c)};
+  if (g_scaled) {
+    for (RasterVertex &q : v) {
+      q.x *= g_scaleX;
+      q.y *= g_scaleY;
+    }
   }
   if (offPicture(v[0], v[1], v[2])) return;
   if (tiled)

@@ -120,16 +120,24 @@ void rasterBoardLook(uint32_t *dst, const uint32_t *src, size_t n, int x, int y)
 
 float rasterFogTableW(int i) { return std::pow(2.0f, 3.0f + float(i >> 2)) / float(8 - (i & 3)); }
 
+void rasterFogTableExp(uint8_t table[kRasterFogTableSize], float density) {
+  for (int i = 0; i < kRasterFogTableSize; i++) {
+    double f = 1.0 - std::exp(-double(density) * rasterFogTableW(i));
+    int v = int(f * 255.0 + 0.5);
+    table[i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+  }
+}
+
 // The table position of oow is linear in the bits of the float: exponent
 // and the top two mantissa bits pick the entry (four per octave of w),
 // the next bits blend toward the following entry. This is the table
 // rasterFogTableW describes: entry i sits at w = 2^(i/4) * 8 / (8 - i%4).
 static void buildFog(RasterPipeline &p) {
-  const GrFog_t *t = p.states.fogTable;
+  const uint8_t *t = p.states.fogTable;
   const int steps = 1 << (21 - kFogLutShift);
   for (int k = 0; k < kFogLutSize; k++) {
     int i = k / steps, frac = k % steps;
-    int j = std::min(i + 1, GR_FOG_TABLE_SIZE - 1);
+    int j = std::min(i + 1, kRasterFogTableSize - 1);
     uint64_t f = uint64_t((t[i] * (steps - frac) + t[j] * frac + steps / 2) / steps);
     p.fogWeights[k] = f | f << 16 | f << 32;
     p.fogAmounts[k] = uint16_t(f);
@@ -153,24 +161,18 @@ const char *rasterLoopsName(RasterLoops loops) {
   return loops == RasterLoops::avx2 ? "avx2" : loops == RasterLoops::sse2 ? "sse2" : "plain";
 }
 
-// The loops for the whole run, chosen once.
+// The loops asked for at start-up, if any.
+static bool g_loopsAsked = false;
+static RasterLoops g_askedLoops = RasterLoops::plain;
+
+void rasterUseLoops(RasterLoops loops) {
+  g_loopsAsked = rasterRuns(loops);
+  g_askedLoops = loops;
+}
+
 RasterLoops rasterMachineLoops() {
-  static const RasterLoops chosen = [] {
-    const RasterLoops best = rasterRuns(RasterLoops::avx2) ? RasterLoops::avx2 : RasterLoops::sse2;
-    const char *env = std::getenv("SKYVEX_CPU");
-    if (!env || !*env) return best;
-    const char *bestName = rasterLoopsName(best);
-    if (std::strcmp(env, "plain") == 0) return RasterLoops::plain;
-    if (std::strcmp(env, "sse2") == 0) return RasterLoops::sse2;
-    if (std::strcmp(env, "avx2") == 0) {
-      if (best == RasterLoops::avx2) return best;
-      std::fprintf(stderr, "skyvex: SKYVEX_CPU=avx2, but this processor has no AVX2; using %s\n", bestName);
-      return best;
-    }
-    std::fprintf(stderr, "skyvex: SKYVEX_CPU=%s is not plain, sse2 or avx2; using %s\n", env, bestName);
-    return best;
-  }();
-  return chosen;
+  static const RasterLoops best = rasterRuns(RasterLoops::avx2) ? RasterLoops::avx2 : RasterLoops::sse2;
+  return g_loopsAsked ? g_askedLoops : best;
 }
 
 void rasterCompile(RasterPipeline &p, const RasterStates &st, RasterLoops loops) {

@@ -1,6 +1,7 @@
-// The software pixel pipeline behind the glide.h calls: triangle set-up,
-// exact edge walk, Gouraud colour and alpha, W-buffer depth, table fog and
-// alpha blending into a 32-bit colour buffer and a 32-bit depth buffer.
+// The software pixel pipeline: triangle set-up, exact edge walk, Gouraud
+// colour and alpha, W-buffer depth, table fog and alpha blending into a
+// 32-bit colour buffer and a 32-bit depth buffer. It has its own vertex,
+// states and values and uses nothing else of the program's.
 //
 // The states are turned into a RasterPipeline first (rasterCompile): the
 // inner loop chosen for that state combination plus the tables derived
@@ -10,21 +11,57 @@
 #include <cstdint>
 #include <vector>
 
-#include "compat/glide.h"
+// A vertex: x and y in picture pixels with the origin at the lower left;
+// oow = 1/w drives depth and fog; r, g, b, a from 0 to 255. z and ooz are
+// carried along and never read. The set-up loads the floats in groups of
+// four from x, from r and from oow (the last group reads `spare`), so the
+// order and the size are part of the type; zero `spare` when building one.
+struct RasterVertex {
+  float x, y, z;
+  float r, g, b;
+  float ooz;
+  float a;
+  float oow;
+  float spare[3];
+};
 
-// Every state the pipeline reads, as the glide.h state calls set it.
+// The values of the states. Depth buffering is off at kRasterDepthOff and
+// on, a buffer of w, at any other value.
+enum RasterDepthMode { kRasterDepthOff = 0, kRasterDepthW = 2 };
+// A depth or alpha test: passes when the new value compares so with the
+// one there.
+enum RasterCompare {
+  kRasterNever, kRasterLess, kRasterEqual, kRasterLessEqual,
+  kRasterGreater, kRasterNotEqual, kRasterGreaterEqual, kRasterAlways
+};
+// Where a pixel's alpha comes from: 255, or the vertices' a interpolated.
+enum RasterAlphaSource { kRasterAlphaOpaque, kRasterAlphaIterated };
+// A blend factor.
+enum RasterBlend {
+  kRasterBlendZero, kRasterBlendSrcAlpha, kRasterBlendSrcColor,
+  kRasterBlendDstAlpha, kRasterBlendOne, kRasterBlendOneMinusSrcAlpha
+};
+// Fog: none, by the pixel's alpha, or by the fog table at the pixel's w.
+enum RasterFogMode { kRasterFogOff, kRasterFogIteratedAlpha, kRasterFogTable };
+// The buffer the caller draws into, recorded for it; the pipeline draws
+// into the surface it is handed.
+enum RasterBuffer { kRasterFrontBuffer, kRasterBackBuffer };
+// Fog amounts (0 to 255) by w, at the w of rasterFogTableW.
+constexpr int kRasterFogTableSize = 64;
+
+// Every state the pipeline reads.
 struct RasterStates {
-  int depthMode = GR_DEPTHBUFFER_DISABLE;
-  int depthFunction = GR_CMP_LESS;
+  int depthMode = kRasterDepthOff;
+  int depthFunction = kRasterLess;
   int depthMask = 0;
-  int alphaSource = GR_ALPHASOURCE_CC_ALPHA;
-  int blendRgbSrc = GR_BLEND_ONE, blendRgbDst = GR_BLEND_ZERO;
-  int blendAlphaSrc = GR_BLEND_ONE, blendAlphaDst = GR_BLEND_ZERO;
-  int alphaTest = GR_CMP_ALWAYS;
-  int fogMode = GR_FOG_DISABLE;
+  int alphaSource = kRasterAlphaOpaque;
+  int blendRgbSrc = kRasterBlendOne, blendRgbDst = kRasterBlendZero;
+  int blendAlphaSrc = kRasterBlendOne, blendAlphaDst = kRasterBlendZero;
+  int alphaTest = kRasterAlways;
+  int fogMode = kRasterFogOff;
   uint32_t fogColor = 0;  // 0x00RRGGBB
-  GrFog_t fogTable[GR_FOG_TABLE_SIZE] = {};
-  int renderBuffer = GR_BUFFER_BACKBUFFER;
+  uint8_t fogTable[kRasterFogTableSize] = {};
+  int renderBuffer = kRasterBackBuffer;
   int texCombine[7] = {};  // recorded, never drawn
 };
 
@@ -96,12 +133,13 @@ struct RasterPipeline {
 // the set-up compiled for AVX2). All give the same pixels; the plain loop
 // is the reference the others are tested against.
 enum class RasterLoops { plain, sse2, avx2 };
-// The loops of this run, chosen once: SKYVEX_CPU (plain, sse2 or avx2)
-// when it is set, else the best the processor runs (AVX2 when it has it,
-// else SSE2). A value that is none of those, or avx2 on a processor
-// without it, is one line on standard error, and the best is used.
-// Nothing else asks the processor what it runs.
+// The loops of this run: those rasterUseLoops asked for, else the best the
+// processor runs (AVX2 when it has it, else SSE2). Nothing else asks the
+// processor what it runs.
 RasterLoops rasterMachineLoops();
+// Asks for the loops of the run, before anything is drawn; loops this
+// processor does not run are not taken.
+void rasterUseLoops(RasterLoops loops);
 // Whether this processor runs those loops.
 bool rasterRuns(RasterLoops loops);
 // "plain", "sse2" or "avx2".
@@ -127,13 +165,13 @@ void rasterClearPart(RasterSurface &s, uint32_t color, uint8_t alpha, uint16_t d
 // left, either winding, at any coordinates: pixels are always limited to
 // the surface. A triangle with a non-finite coordinate, oow or colour is
 // dropped.
-void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a, const GrVertex &b,
-                    const GrVertex &c);
+void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const RasterVertex &a, const RasterVertex &b,
+                    const RasterVertex &c);
 
 // Draws n triangles, three vertices each from v, in their order: the
 // same pixels as n rasterTriangle calls. Small triangles are set up
 // several at once where the processor allows.
-void rasterTriangles(RasterSurface &s, const RasterPipeline &p, const GrVertex *v, size_t n);
+void rasterTriangles(RasterSurface &s, const RasterPipeline &p, const RasterVertex *v, size_t n);
 
 // The board's look: n pixels of one row, from picture column x of row y
 // (rows counted from the top), each channel as the board's 16-bit 5-6-5
@@ -145,6 +183,9 @@ void rasterBoardLook(uint32_t *dst, const uint32_t *src, size_t n, int x, int y)
 // The w of fog-table entry i: the table covers w from 1 up to about 52,000
 // in four steps per octave.
 float rasterFogTableW(int i);
+// Fills a fog table with exponential fog of the given density per unit
+// of w: entry i is 1 - e^(-density * w) of 255, rounded.
+void rasterFogTableExp(uint8_t table[kRasterFogTableSize], float density);
 
 // The depth buffer value for a pixel of the given oow = 1/w: grows with w,
 // as exact as a float's 24 bits, 0x40000000 at w = 1.

@@ -23,16 +23,16 @@ void rasterFill32Avx2(uint32_t *p, size_t n, uint32_t v);
 // set-up's values to the bit: one triangle set up for a width x height
 // picture (false: it covers no pixel centre); a set-up triangle drawn
 // inside a clip; both at once into a whole surface.
-bool rasterSetUpExactAvx2(const RasterPipeline &p, int width, int height, const GrVertex *v0, const GrVertex *v1,
-                          const GrVertex *v2, RasterSetUp &t);
+bool rasterSetUpExactAvx2(const RasterPipeline &p, int width, int height, const RasterVertex *v0, const RasterVertex *v1,
+                          const RasterVertex *v2, RasterSetUp &t);
 void rasterDrawSetUpAvx2(RasterSurface &s, const RasterPipeline &p, const RasterSetUp &t, const RasterClip &c);
-void rasterDrawExactAvx2(RasterSurface &s, const RasterPipeline &p, const GrVertex *v0, const GrVertex *v1,
-                         const GrVertex *v2);
+void rasterDrawExactAvx2(RasterSurface &s, const RasterPipeline &p, const RasterVertex *v0, const RasterVertex *v1,
+                         const RasterVertex *v2);
 // Eight triangles from v (three vertices each), n of them (1 to 8), set up
 // at once for a width x height picture: into b's lanes those that take the
 // small loop (their bits in *smallLanes), and in *skipLanes those with
 // nothing to draw; the others are for the one-by-one set-up.
-void rasterSetUpEightAvx2(int width, int height, const GrVertex *v, int n, RasterSmallBatch &b, int *smallLanes,
+void rasterSetUpEightAvx2(int width, int height, const RasterVertex *v, int n, RasterSmallBatch &b, int *smallLanes,
                           int *skipLanes);
 // rasterTriangles with the set-up of eight at a time.
-void rasterTrianglesAvx2(RasterSurface &s, const RasterPipeline &p, const GrVertex *v, size_t n);
+void rasterTrianglesAvx2(RasterSurface &s, const RasterPipeline &p, const RasterVertex *v, size_t n);

@@ -6,16 +6,16 @@
 
 RasterAvx2Loops rasterPickAvx2(int, bool, bool, bool) { std::abort(); }
 void rasterFill32Avx2(uint32_t *, size_t, uint32_t) { std::abort(); }
-bool rasterSetUpExactAvx2(const RasterPipeline &, int, int, const GrVertex *, const GrVertex *, const GrVertex *,
+bool rasterSetUpExactAvx2(const RasterPipeline &, int, int, const RasterVertex *, const RasterVertex *, const RasterVertex *,
                           RasterSetUp &) {
   std::abort();
 }
 void rasterDrawSetUpAvx2(RasterSurface &, const RasterPipeline &, const RasterSetUp &, const RasterClip &) {
   std::abort();
 }
-void rasterDrawExactAvx2(RasterSurface &, const RasterPipeline &, const GrVertex *, const GrVertex *,
-                         const GrVertex *) {
+void rasterDrawExactAvx2(RasterSurface &, const RasterPipeline &, const RasterVertex *, const RasterVertex *,
+                         const RasterVertex *) {
   std::abort();
 }
-void rasterSetUpEightAvx2(int, int, const GrVertex *, int, RasterSmallBatch &, int *, int *) { std::abort(); }
-void rasterTrianglesAvx2(RasterSurface &, const RasterPipeline &, const GrVertex *, size_t) { std::abort(); }
+void rasterSetUpEightAvx2(int, int, const RasterVertex *, int, RasterSmallBatch &, int *, int *) { std::abort(); }
+void rasterTrianglesAvx2(RasterSurface &, const RasterPipeline &, const RasterVertex *, size_t) { std::abort(); }

@@ -24,7 +24,7 @@ static inline bool rasterOpaque(const RasterPlanes &pl) {
 
 // The vector loops: for alpha from the vertices, no alpha test and either
 // no blending or src * alpha + dst * (1 - alpha) with alpha written as is.
-// DEPTH_FN is the depth compare (GR_CMP_ALWAYS with no write when depth
+// DEPTH_FN is the depth compare (kRasterAlways with no write when depth
 // buffering is off). Where the pixels of one draw lie is M's: loadColor,
 // storeColor, loadDepth and storeDepth of one register's pixels.
 template <class V, int DEPTH_FN, bool DEPTH_WRITE, bool FOG, bool BLEND>
@@ -70,15 +70,15 @@ struct RasterPixels {
     const I d = V::sub32(depthBase, bits);
 
     I oldDepth = zero;
-    if (DEPTH_FN != GR_CMP_ALWAYS || DEPTH_WRITE) oldDepth = at.loadDepth();
+    if (DEPTH_FN != kRasterAlways || DEPTH_WRITE) oldDepth = at.loadDepth();
     switch (DEPTH_FN) {
-      case GR_CMP_NEVER: m = zero; break;
-      case GR_CMP_LESS: m = V::and_(m, V::gt32(oldDepth, d)); break;
-      case GR_CMP_EQUAL: m = V::and_(m, V::eq32(d, oldDepth)); break;
-      case GR_CMP_LEQUAL: m = V::andnot(V::gt32(d, oldDepth), m); break;
-      case GR_CMP_GREATER: m = V::and_(m, V::gt32(d, oldDepth)); break;
-      case GR_CMP_NOTEQUAL: m = V::andnot(V::eq32(d, oldDepth), m); break;
-      case GR_CMP_GEQUAL: m = V::andnot(V::gt32(oldDepth, d), m); break;
+      case kRasterNever: m = zero; break;
+      case kRasterLess: m = V::and_(m, V::gt32(oldDepth, d)); break;
+      case kRasterEqual: m = V::and_(m, V::eq32(d, oldDepth)); break;
+      case kRasterLessEqual: m = V::andnot(V::gt32(d, oldDepth), m); break;
+      case kRasterGreater: m = V::and_(m, V::gt32(d, oldDepth)); break;
+      case kRasterNotEqual: m = V::andnot(V::eq32(d, oldDepth), m); break;
+      case kRasterGreaterEqual: m = V::andnot(V::gt32(oldDepth, d), m); break;
       default: break;
     }
     if (EARLY_OUT && V::none(m)) return;

@@ -14,12 +14,12 @@ namespace {
 struct ScalarSetUp {
   static constexpr bool kWide = false;
   static Box box(const int64_t *, const int64_t *, int, int) { return Box(); }
-  static bool colorPlanes(const PlaneGeometry &, const GrVertex *const *, RasterPlanes &) { return false; }
+  static bool colorPlanes(const PlaneGeometry &, const RasterVertex *const *, RasterPlanes &) { return false; }
   static void smallEdges(const int64_t *, const int64_t *, int64_t, int64_t, RasterEdges &) {}
 };
 
-bool setUpExactSse2(const RasterPipeline &p, int w, int h, const GrVertex *v0, const GrVertex *v1,
-                    const GrVertex *v2, RasterSetUp &t) {
+bool setUpExactSse2(const RasterPipeline &p, int w, int h, const RasterVertex *v0, const RasterVertex *v1,
+                    const RasterVertex *v2, RasterSetUp &t) {
   return setUpExact<ScalarSetUp>(p, w, h, v0, v1, v2, t);
 }
 void drawSetUpSse2(RasterSurface &s, const RasterPipeline &p, const RasterSetUp &t, const RasterClip &c) {
@@ -27,8 +27,8 @@ void drawSetUpSse2(RasterSurface &s, const RasterPipeline &p, const RasterSetUp 
 }
 
 // One triangle in the exact range into the whole surface.
-void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex *v0, const GrVertex *v1,
-               const GrVertex *v2) {
+void drawExact(RasterSurface &s, const RasterPipeline &p, const RasterVertex *v0, const RasterVertex *v1,
+               const RasterVertex *v2) {
   if (p.wideSetup) return rasterDrawExactAvx2(s, p, v0, v1, v2);
   RasterSetUp t;
   if (setUpExact<ScalarSetUp>(p, s.width, s.height, v0, v1, v2, t))
@@ -37,19 +37,19 @@ void drawExact(RasterSurface &s, const RasterPipeline &p, const GrVertex *v0, co
 
 }  // namespace
 
-void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const GrVertex &a, const GrVertex &b,
-                    const GrVertex &c) {
+void rasterTriangle(RasterSurface &s, const RasterPipeline &p, const RasterVertex &a, const RasterVertex &b,
+                    const RasterVertex &c) {
   if (s.width <= 0 || s.height <= 0 || !p.span) return;
   const int flags = vertexFlags(a, b, c);
   if (flags & kNonFinite) return;
   if (flags & kBeyondExact)
     cutToBox(s.width, s.height, a, b, c,
-             [&](const GrVertex &u, const GrVertex &v, const GrVertex &w) { drawExact(s, p, &u, &v, &w); });
+             [&](const RasterVertex &u, const RasterVertex &v, const RasterVertex &w) { drawExact(s, p, &u, &v, &w); });
   else
     drawExact(s, p, &a, &b, &c);
 }
 
-void rasterTriangles(RasterSurface &s, const RasterPipeline &p, const GrVertex *v, size_t n) {
+void rasterTriangles(RasterSurface &s, const RasterPipeline &p, const RasterVertex *v, size_t n) {
   if (s.width <= 0 || s.height <= 0 || !p.span) return;
   if (!p.wideSetup || !p.smallRun || s.width < kRasterSmallMinWidth) {
     for (size_t i = 0; i < n; i++) rasterTriangle(s, p, v[3 * i], v[3 * i + 1], v[3 * i + 2]);
@@ -61,7 +61,7 @@ void rasterTriangles(RasterSurface &s, const RasterPipeline &p, const GrVertex *
 // For the tiles: the same set-up, kept. A triangle that rasterTriangles
 // would draw one by one is set up here by the same scalar set-up, each in
 // its turn, so the entries come in submission order.
-void rasterSetUpAll(const RasterPipeline &p, int width, int height, const GrVertex *v, size_t n,
+void rasterSetUpAll(const RasterPipeline &p, int width, int height, const RasterVertex *v, size_t n,
                     RasterSetUpList &out) {
   out.eightsUsed = out.othersUsed = out.entries = 0;
   if (width <= 0 || height <= 0 || !p.span) return;
@@ -70,13 +70,13 @@ void rasterSetUpAll(const RasterPipeline &p, int width, int height, const GrVert
     if (out.entries == out.order.size()) out.order.resize(2 * out.order.size());  // a cut triangle's pieces
     out.order[out.entries++] = entry;
   };
-  auto setUpOne = [&](const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+  auto setUpOne = [&](const RasterVertex &a, const RasterVertex &b, const RasterVertex &c) {
     if (out.othersUsed == out.others.size()) out.others.resize(std::max<size_t>(64, 2 * out.others.size()));
     RasterSetUp &t = out.others[out.othersUsed];
     if ((p.wideSetup ? rasterSetUpExactAvx2 : setUpExactSse2)(p, width, height, &a, &b, &c, t))
       add(uint32_t(out.othersUsed++) << 1);
   };
-  auto scalar = [&](const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+  auto scalar = [&](const RasterVertex &a, const RasterVertex &b, const RasterVertex &c) {
     const int flags = vertexFlags(a, b, c);
     if (flags & kNonFinite) return;
     if (flags & kBeyondExact)

@@ -13,7 +13,7 @@ namespace {
 // Two loads and two shuffles: r, g, b lie together, a two floats after b
 // (the layout vertexFlags checks), so a load at r gives (r, g, b, ooz)
 // and one at ooz (ooz, a, oow, next); the floats are only moved.
-static inline __m256d channels(const GrVertex *q) {
+static inline __m256d channels(const RasterVertex *q) {
   const __m128 lo = _mm_set1_ps(-kColorLimit), hi = _mm_set1_ps(kColorLimit);
   const __m128 rgb = _mm_loadu_ps(&q->r), oa = _mm_loadu_ps(&q->ooz);
   const __m128 ra = _mm_unpacklo_ps(rgb, oa);                            // r, ooz, g, a
@@ -27,7 +27,7 @@ static inline __m256d channels(const GrVertex *q) {
 // with nothing written, when a value falls outside the 32-bit range the
 // lane conversion covers (steep slivers); the scalar planes then reduce
 // it modulo 2^32.
-static inline bool colorPlanesAvx(const PlaneGeometry &g, const GrVertex *const *v,
+static inline bool colorPlanesAvx(const PlaneGeometry &g, const RasterVertex *const *v,
                                                           RasterPlanes &pl) {
   const __m256d a0 = channels(v[0]), d1 = _mm256_sub_pd(channels(v[1]), a0), d2 = _mm256_sub_pd(channels(v[2]), a0);
   const __m256d inv = _mm256_set1_pd(g.invDet);
@@ -102,7 +102,7 @@ static inline void smallEdgesWide(const int64_t *X, const int64_t *Y, int64_t xc
 struct WideSetUp {
   static constexpr bool kWide = true;
   static Box box(const int64_t *X, const int64_t *Y, int width, int height) { return boxWide(X, Y, width, height); }
-  static bool colorPlanes(const PlaneGeometry &g, const GrVertex *const *v, RasterPlanes &pl) {
+  static bool colorPlanes(const PlaneGeometry &g, const RasterVertex *const *v, RasterPlanes &pl) {
     return colorPlanesAvx(g, v, pl);
   }
   static void smallEdges(const int64_t *X, const int64_t *Y, int64_t xc, int64_t yc, RasterEdges &e) {
@@ -112,8 +112,8 @@ struct WideSetUp {
 
 }  // namespace
 
-bool rasterSetUpExactAvx2(const RasterPipeline &p, int width, int height, const GrVertex *v0, const GrVertex *v1,
-                          const GrVertex *v2, RasterSetUp &t) {
+bool rasterSetUpExactAvx2(const RasterPipeline &p, int width, int height, const RasterVertex *v0, const RasterVertex *v1,
+                          const RasterVertex *v2, RasterSetUp &t) {
   return setUpExact<WideSetUp>(p, width, height, v0, v1, v2, t);
 }
 
@@ -121,8 +121,8 @@ void rasterDrawSetUpAvx2(RasterSurface &s, const RasterPipeline &p, const Raster
   drawSetUpBody<WideSetUp>(s, p, t, c);
 }
 
-void rasterDrawExactAvx2(RasterSurface &s, const RasterPipeline &p, const GrVertex *v0, const GrVertex *v1,
-                         const GrVertex *v2) {
+void rasterDrawExactAvx2(RasterSurface &s, const RasterPipeline &p, const RasterVertex *v0, const RasterVertex *v1,
+                         const RasterVertex *v2) {
   RasterSetUp t;
   if (setUpExact<WideSetUp>(p, s.width, s.height, v0, v1, v2, t))
     drawSetUpBody<WideSetUp>(s, p, t, RasterClip{0, 0, s.width, s.height, 0, 0});
@@ -144,7 +144,7 @@ struct Lanes8 {
 
 // Four floats from offset `off` of vertex k of triangles t (low half) and
 // t + 4 (high half), for t = 0..3.
-inline void rows4(const GrVertex *const *tri, int k, int off, __m256 *row) {
+inline void rows4(const RasterVertex *const *tri, int k, int off, __m256 *row) {
   for (int t = 0; t < 4; t++) {
     const float *lo = reinterpret_cast<const float *>(tri[t] + k) + off;
     const float *hi = reinterpret_cast<const float *>(tri[t + 4] + k) + off;
@@ -154,7 +154,7 @@ inline void rows4(const GrVertex *const *tri, int k, int off, __m256 *row) {
 
 // The vertex-k columns of eight triangles (t = 0..7 from v + 3t): three
 // 16-byte loads per vertex, x y z r / g b ooz a / oow ..., transposed.
-inline void loadVertex(const GrVertex *const *tri, int k, Lanes8 &o) {
+inline void loadVertex(const RasterVertex *const *tri, int k, Lanes8 &o) {
   __m256 q[4];
   rows4(tri, k, 0, q);  // x y z r
   {
@@ -181,7 +181,7 @@ inline void loadVertex(const GrVertex *const *tri, int k, Lanes8 &o) {
 
 // The batch for the small loop, with what drawEight needs besides.
 struct SmallSetup : RasterSmallBatch {
-  const GrVertex *v;
+  const RasterVertex *v;
   int n, small, skip;  // triangles; lanes for the small loop, lanes with nothing to draw
 };
 
@@ -219,9 +219,9 @@ inline void storeByTriangle(const __m128i *v, int32_t (*out)[4]) {
 // a width x height picture: into su's lanes those that take the small
 // loop (their bits in *smallLanes), and in *skipLanes those with nothing
 // to draw.
-void setUpEight(int width, int height, const GrVertex *v, int n, RasterSmallBatch &su,
+void setUpEight(int width, int height, const RasterVertex *v, int n, RasterSmallBatch &su,
                                                 int *smallLanes, int *skipLanes) {
-  const GrVertex *tri[8];
+  const RasterVertex *tri[8];
   for (int t = 0; t < 8; t++) tri[t] = v + 3 * std::min(t, n - 1);
   Lanes8 in[3];
   for (int k = 0; k < 3; k++) loadVertex(tri, k, in[k]);
@@ -385,7 +385,7 @@ void setUpEight(int width, int height, const GrVertex *v, int n, RasterSmallBatc
 // Draws the triangles set up in su, in their order: each run of small
 // ones through the pipeline's small loop for a batch, the others one by one.
 void drawEight(RasterSurface &s, const RasterPipeline &p, const SmallSetup &su) {
-  const GrVertex *v = su.v;
+  const RasterVertex *v = su.v;
   const unsigned small = unsigned(su.small), skip = unsigned(su.skip);
   for (int t = 0; t < su.n;) {
     if (small >> t & 1) {
@@ -402,12 +402,12 @@ void drawEight(RasterSurface &s, const RasterPipeline &p, const SmallSetup &su) 
 
 }  // namespace
 
-void rasterSetUpEightAvx2(int width, int height, const GrVertex *v, int n, RasterSmallBatch &b, int *smallLanes,
+void rasterSetUpEightAvx2(int width, int height, const RasterVertex *v, int n, RasterSmallBatch &b, int *smallLanes,
                           int *skipLanes) {
   setUpEight(width, height, v, n, b, smallLanes, skipLanes);
 }
 
-void rasterTrianglesAvx2(RasterSurface &s, const RasterPipeline &p, const GrVertex *v, size_t n) {
+void rasterTrianglesAvx2(RasterSurface &s, const RasterPipeline &p, const RasterVertex *v, size_t n) {
   SmallSetup su;
   for (size_t i = 0; i < n; i += 8) {
     su.v = v + 3 * i;

@@ -52,9 +52,9 @@ static const float kOowLimit = 65536.0f;
 // magnitudes. Three loads cover x, y, r / g, b / a, oow; z and ooz are
 // not tested.
 enum { kNonFinite = 1, kBeyondExact = 2 };
-__attribute__((always_inline)) static inline int vertexFlags(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
-  static_assert(offsetof(GrVertex, r) == 12 && offsetof(GrVertex, ooz) == 24 && offsetof(GrVertex, oow) == 32 &&
-                    sizeof(GrVertex) >= 40,
+__attribute__((always_inline)) static inline int vertexFlags(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c) {
+  static_assert(offsetof(RasterVertex, r) == 12 && offsetof(RasterVertex, ooz) == 24 && offsetof(RasterVertex, oow) == 32 &&
+                    sizeof(RasterVertex) == 48,
                 "the vertex layout the loads below assume");
   const __m128i expMask = _mm_set1_epi32(0x7F800000), absMask = _mm_set1_epi32(0x7FFFFFFF);
   const __m128i atX = _mm_setr_epi32(-1, -1, 0, -1);   // x, y, (z), r
@@ -66,7 +66,7 @@ __attribute__((always_inline)) static inline int vertexFlags(const GrVertex &a, 
   auto notFinite = [&](__m128i q) { return _mm_cmpeq_epi32(_mm_and_si128(q, expMask), expMask); };
   // Gathered over the three vertices, then limited to the lanes that count.
   __m128i badX = _mm_setzero_si128(), badR = _mm_setzero_si128(), far = _mm_setzero_si128();
-  for (const GrVertex *v : {&a, &b, &c}) {
+  for (const RasterVertex *v : {&a, &b, &c}) {
     const __m128i q0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&v->x));
     const __m128i q1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&v->r));
     const __m128i q2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&v->ooz));
@@ -171,8 +171,8 @@ static inline T *pick(bool c, T *a, T *b) {
 // giving the same values as the scalar lines here.
 template <class P>
 __attribute__((always_inline)) static inline bool setUpExact(const RasterPipeline &p, int pictureWidth,
-                                                             int pictureHeight, const GrVertex *v0, const GrVertex *v1,
-                                                             const GrVertex *v2, RasterSetUp &t) {
+                                                             int pictureHeight, const RasterVertex *v0, const RasterVertex *v1,
+                                                             const RasterVertex *v2, RasterSetUp &t) {
   int64_t *X = t.X, *Y = t.Y;
   X[0] = toSixteenths(v0->x), X[1] = toSixteenths(v1->x), X[2] = toSixteenths(v2->x);
   Y[0] = toSixteenths(v0->y), Y[1] = toSixteenths(v1->y), Y[2] = toSixteenths(v2->y);
@@ -181,7 +181,7 @@ __attribute__((always_inline)) static inline bool setUpExact(const RasterPipelin
   // Make it counter-clockwise (selects rather than a branch: either
   // winding is as likely).
   const bool cw = area < 0;
-  const GrVertex *v[3] = {v0, pick(cw, v2, v1), pick(cw, v1, v2)};
+  const RasterVertex *v[3] = {v0, pick(cw, v2, v1), pick(cw, v1, v2)};
   {
     const int64_t x1 = X[1], y1 = Y[1];
     X[1] = cw ? X[2] : x1;
@@ -248,9 +248,9 @@ __attribute__((always_inline)) static inline bool setUpExact(const RasterPipelin
   if constexpr (P::kWide) planesDone = P::colorPlanes(geo, v, pl);
   if (!planesDone) {
     auto color = [](float c) { return double(clampTo(c, -kColorLimit, kColorLimit)); };
-    const float GrVertex::*channel[4] = {&GrVertex::b, &GrVertex::g, &GrVertex::r, &GrVertex::a};
+    const float RasterVertex::*channel[4] = {&RasterVertex::b, &RasterVertex::g, &RasterVertex::r, &RasterVertex::a};
     for (int k = 0; k < 4; k++) {
-      const float GrVertex::*m = channel[k];
+      const float RasterVertex::*m = channel[k];
       double at, gx, gy;
       plane(color(v[0]->*m), color(v[1]->*m), color(v[2]->*m), at, gx, gy);
       pl.c[k] = fixedMod32(at) + 0x8000u;
@@ -366,12 +366,12 @@ __attribute__((always_inline)) static inline void drawSetUpBody(RasterSurface &s
 // picture only, but its edges are as good as a double's precision at that
 // size.
 template <typename Piece>
-static void cutToBox(int pictureWidth, int pictureHeight, const GrVertex &a, const GrVertex &b, const GrVertex &c,
+static void cutToBox(int pictureWidth, int pictureHeight, const RasterVertex &a, const RasterVertex &b, const RasterVertex &c,
                      Piece piece) {
   struct P {
     double x, y, r, g, b, a, oow;
   };
-  auto from = [](const GrVertex &v) { return P{v.x, v.y, v.r, v.g, v.b, v.a, v.oow}; };
+  auto from = [](const RasterVertex &v) { return P{v.x, v.y, v.r, v.g, v.b, v.a, v.oow}; };
   P poly[9] = {from(a), from(b), from(c)}, next[9];
   int n = 3;
   const double bound[4] = {-kClipMargin, pictureWidth + kClipMargin, -kClipMargin, pictureHeight + kClipMargin};
@@ -402,7 +402,7 @@ static void cutToBox(int pictureWidth, int pictureHeight, const GrVertex &a, con
     std::copy(next, next + n, poly);
   }
   if (n < 3) return;
-  GrVertex fan[9] = {};
+  RasterVertex fan[9] = {};
   for (int i = 0; i < n; i++) {
     const P &q = poly[i];
     // Inside the box up to rounding; held there so that set-up stays in range.

@@ -14,13 +14,13 @@
 
 static bool depthPasses(int fn, int32_t d, int32_t old) {
   switch (fn) {
-    case GR_CMP_NEVER: return false;
-    case GR_CMP_LESS: return d < old;
-    case GR_CMP_EQUAL: return d == old;
-    case GR_CMP_LEQUAL: return d <= old;
-    case GR_CMP_GREATER: return d > old;
-    case GR_CMP_NOTEQUAL: return d != old;
-    case GR_CMP_GEQUAL: return d >= old;
+    case kRasterNever: return false;
+    case kRasterLess: return d < old;
+    case kRasterEqual: return d == old;
+    case kRasterLessEqual: return d <= old;
+    case kRasterGreater: return d > old;
+    case kRasterNotEqual: return d != old;
+    case kRasterGreaterEqual: return d >= old;
     default: return true;
   }
 }
@@ -29,12 +29,12 @@ static bool depthPasses(int fn, int32_t d, int32_t old) {
 // destination d.
 static int blendFactor(int code, int k, const int *s, const int *d) {
   switch (code) {
-    case GR_BLEND_ZERO: return 0;
-    case GR_BLEND_SRC_ALPHA: return s[3];
-    case GR_BLEND_SRC_COLOR: return s[k];
-    case GR_BLEND_DST_ALPHA: return d[3];
-    case GR_BLEND_ONE: return 255;
-    case GR_BLEND_ONE_MINUS_SRC_ALPHA: return 255 - s[3];
+    case kRasterBlendZero: return 0;
+    case kRasterBlendSrcAlpha: return s[3];
+    case kRasterBlendSrcColor: return s[k];
+    case kRasterBlendDstAlpha: return d[3];
+    case kRasterBlendOne: return 255;
+    case kRasterBlendOneMinusSrcAlpha: return 255 - s[3];
     default: return 0;
   }
 }
@@ -48,7 +48,7 @@ static void genericRow(const RasterPipeline &p, RasterSurface &s, const RasterPl
   const size_t row = size_t(s.height - 1 - y) * s.width;
   uint32_t *cp = s.color.data() + row;
   int32_t *dp = s.depth.data() + row;
-  const bool depthOn = st.depthMode != GR_DEPTHBUFFER_DISABLE;
+  const bool depthOn = st.depthMode != kRasterDepthOff;
   const uint32_t dy = uint32_t(y - pl.ay);
   uint32_t crow[4];
   for (int k = 0; k < 4; k++) crow[k] = pl.c[k] + pl.cy[k] * dy;
@@ -64,12 +64,12 @@ static void genericRow(const RasterPipeline &p, RasterSurface &s, const RasterPl
     int src[4];
     const uint32_t dx = uint32_t(x - pl.ax);
     for (int k = 0; k < 4; k++) src[k] = std::clamp(int32_t(crow[k] + pl.cx[k] * dx) >> 16, 0, 255);
-    if (st.alphaSource != GR_ALPHASOURCE_ITERATED_ALPHA) src[3] = 255;
+    if (st.alphaSource != kRasterAlphaIterated) src[3] = 255;
     if (!depthPasses(st.alphaTest, src[3], 0)) continue;
     if (depthOn && st.depthMask) dp[x] = d;
     int f = 0;
-    if (st.fogMode == GR_FOG_WITH_TABLE) f = int(p.fogWeights[rasterFogIndex(d)] & 0xFFFF);
-    if (st.fogMode == GR_FOG_WITH_ITERATED_ALPHA) f = src[3];
+    if (st.fogMode == kRasterFogTable) f = int(p.fogWeights[rasterFogIndex(d)] & 0xFFFF);
+    if (st.fogMode == kRasterFogIteratedAlpha) f = src[3];
     if (f)
       for (int k = 0; k < 3; k++) src[k] = rasterDiv255(src[k] * (255 - f) + fogc[k] * f);
     const uint32_t old = cp[x];
@@ -209,13 +209,13 @@ static RasterSpanFn pickSse2(bool write, bool fog, bool blend) {
 
 RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const char **name,
                             RasterSmallFn *small, RasterSmallRunFn *smallRun, RasterSmallLaneFn *smallLane) {
-  const bool noBlend = st.blendRgbSrc == GR_BLEND_ONE && st.blendRgbDst == GR_BLEND_ZERO;
+  const bool noBlend = st.blendRgbSrc == kRasterBlendOne && st.blendRgbDst == kRasterBlendZero;
   const bool alphaBlend =
-      st.blendRgbSrc == GR_BLEND_SRC_ALPHA && st.blendRgbDst == GR_BLEND_ONE_MINUS_SRC_ALPHA;
-  const bool vectorOk = loops != RasterLoops::plain && st.alphaSource == GR_ALPHASOURCE_ITERATED_ALPHA &&
-                        st.alphaTest == GR_CMP_ALWAYS && (noBlend || alphaBlend) &&
-                        st.blendAlphaSrc == GR_BLEND_ONE && st.blendAlphaDst == GR_BLEND_ZERO &&
-                        (st.fogMode == GR_FOG_DISABLE || st.fogMode == GR_FOG_WITH_TABLE);
+      st.blendRgbSrc == kRasterBlendSrcAlpha && st.blendRgbDst == kRasterBlendOneMinusSrcAlpha;
+  const bool vectorOk = loops != RasterLoops::plain && st.alphaSource == kRasterAlphaIterated &&
+                        st.alphaTest == kRasterAlways && (noBlend || alphaBlend) &&
+                        st.blendAlphaSrc == kRasterBlendOne && st.blendAlphaDst == kRasterBlendZero &&
+                        (st.fogMode == kRasterFogOff || st.fogMode == kRasterFogTable);
   *small = nullptr;
   *smallRun = nullptr;
   *smallLane = nullptr;
@@ -223,10 +223,10 @@ RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const cha
     *name = "plain";
     return spanGeneric;
   }
-  const bool depthOn = st.depthMode != GR_DEPTHBUFFER_DISABLE;
-  const int fn = depthOn ? st.depthFunction : GR_CMP_ALWAYS;
+  const bool depthOn = st.depthMode != kRasterDepthOff;
+  const int fn = depthOn ? st.depthFunction : kRasterAlways;
   const bool write = depthOn && st.depthMask;
-  const bool fog = st.fogMode == GR_FOG_WITH_TABLE;
+  const bool fog = st.fogMode == kRasterFogTable;
   if (loops == RasterLoops::avx2) {
     const RasterAvx2Loops l = rasterPickAvx2(fn, write, fog, alphaBlend);
     *name = "avx2";
@@ -240,15 +240,15 @@ RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const cha
 #define SKYVEX_PICK(FN) \
   case FN:              \
     return pickSse2<FN>(write, fog, alphaBlend);
-    SKYVEX_PICK(GR_CMP_NEVER)
-    SKYVEX_PICK(GR_CMP_LESS)
-    SKYVEX_PICK(GR_CMP_EQUAL)
-    SKYVEX_PICK(GR_CMP_LEQUAL)
-    SKYVEX_PICK(GR_CMP_GREATER)
-    SKYVEX_PICK(GR_CMP_NOTEQUAL)
-    SKYVEX_PICK(GR_CMP_GEQUAL)
+    SKYVEX_PICK(kRasterNever)
+    SKYVEX_PICK(kRasterLess)
+    SKYVEX_PICK(kRasterEqual)
+    SKYVEX_PICK(kRasterLessEqual)
+    SKYVEX_PICK(kRasterGreater)
+    SKYVEX_PICK(kRasterNotEqual)
+    SKYVEX_PICK(kRasterGreaterEqual)
 #undef SKYVEX_PICK
     default:
-      return pickSse2<GR_CMP_ALWAYS>(write, fog, alphaBlend);
+      return pickSse2<kRasterAlways>(write, fog, alphaBlend);
   }
 }

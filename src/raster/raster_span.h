@@ -80,7 +80,7 @@ struct RasterSetUpList {
 
 // Sets up the n triangles from v (three vertices each) for a width x
 // height picture with the pipeline p, replacing what `out` held.
-void rasterSetUpAll(const RasterPipeline &p, int width, int height, const GrVertex *v, size_t n,
+void rasterSetUpAll(const RasterPipeline &p, int width, int height, const RasterVertex *v, size_t n,
                     RasterSetUpList &out);
 // The pixels an entry may cover: [x0, x1] x [y0, y1] of the picture.
 void rasterSetUpBox(const RasterSetUpList &list, uint32_t entry, int *x0, int *y0, int *x1, int *y1);

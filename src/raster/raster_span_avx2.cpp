@@ -447,16 +447,16 @@ RasterAvx2Loops rasterPickAvx2(int depthFn, bool write, bool fog, bool blend) {
   case FN:                               \
     pick<FN>(write, fog, blend, &loops); \
     break;
-    SKYVEX_PICK(GR_CMP_NEVER)
-    SKYVEX_PICK(GR_CMP_LESS)
-    SKYVEX_PICK(GR_CMP_EQUAL)
-    SKYVEX_PICK(GR_CMP_LEQUAL)
-    SKYVEX_PICK(GR_CMP_GREATER)
-    SKYVEX_PICK(GR_CMP_NOTEQUAL)
-    SKYVEX_PICK(GR_CMP_GEQUAL)
+    SKYVEX_PICK(kRasterNever)
+    SKYVEX_PICK(kRasterLess)
+    SKYVEX_PICK(kRasterEqual)
+    SKYVEX_PICK(kRasterLessEqual)
+    SKYVEX_PICK(kRasterGreater)
+    SKYVEX_PICK(kRasterNotEqual)
+    SKYVEX_PICK(kRasterGreaterEqual)
 #undef SKYVEX_PICK
     default:
-      pick<GR_CMP_ALWAYS>(write, fog, blend, &loops);
+      pick<kRasterAlways>(write, fog, blend, &loops);
   }
   return loops;
 }

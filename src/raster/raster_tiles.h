@@ -12,17 +12,17 @@
 // once, when it is drawn; its depth stays in the block and is lost,
 // unless a later drawing before the next clear reaches the tile again,
 // which then draws the tile's first triangles again to rebuild it and
-// from then on keeps the tile's colour and depth in the surface.
+// from then on keeps the tile's colour and depth in the surface. The
+// drawings are kept for that until every tile is in the surface, and at
+// most kRasterKeptDrawings of them: then every tile is put there.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "raster/raster.h"
-
-// The number of processors this process may run on (its affinity mask),
-// at least 1.
-int rasterMachineThreads();
+// The most threads a drawing uses.
+constexpr int kRasterMaxThreads = 64;
 
 // Tile size in pixels: small enough that a tile's colour and depth stay
 // in a core's cache and that a frame has several tiles per thread to
@@ -31,6 +31,8 @@ constexpr int kRasterTileWidth = 128, kRasterTileHeight = 64;
 // Triangles in a share: enough that a worker's set-up of them outweighs
 // handing it over, few enough that the set-up keeps up with their arrival.
 constexpr int kRasterShareTriangles = 512;
+// Drawings kept since a clear, at most.
+constexpr size_t kRasterKeptDrawings = 16;
 
 // A buffer the display shows, of the picture's size: rows from the top,
 // `pitch` pixels from one row's start to the next's; the picture goes in
@@ -40,6 +42,8 @@ struct RasterShown {
   int pitch = 0;
   bool boardLook = false;
 };
+
+struct RasterShare;
 
 // The tiles of one picture, whose colour and depth live in a surface of
 // its size, and the triangles waiting to be drawn into it.
@@ -56,9 +60,9 @@ class RasterTiles {
   // A clear of the whole picture to these colour and depth words (as
   // rasterClear writes them). Nothing may be waiting.
   void clear(uint32_t color, int32_t depth);
-  void add(const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+  void add(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c) {
     if (!fill_ || filled_ == kRasterShareTriangles) nextShare();
-    GrVertex *q = fill_ + 3 * filled_++;
+    RasterVertex *q = fill_ + 3 * filled_++;
     q[0] = a;
     q[1] = b;
     q[2] = c;
@@ -84,8 +88,8 @@ class RasterTiles {
     bool colorInSurface = true;
     int batch = -1;
   };
-  struct Share;  // some triangles, their set-up and their entries by tile
-  struct Batch;  // the triangles of one drawing, in shares
+  struct Batch;  // the triangles of one drawing, in shares (raster_bins.h)
+  void aim(RasterShare &sh) const;
   void nextShare();
   void drawTile(int tile, RasterSurface &block, const Batch *fresh, int freshIndex, RasterSurface &s,
                 const RasterShown &shown);
@@ -107,7 +111,7 @@ class RasterTiles {
   std::vector<Tile> tiles_;
   bool allStored_ = true;
   std::unique_ptr<Batch> open_;  // the triangles waiting
-  GrVertex *fill_ = nullptr;     // the open share's vertices (null: none), filled_ triangles of them
+  RasterVertex *fill_ = nullptr;     // the open share's vertices (null: none), filled_ triangles of them
   int filled_ = 0;
   int posted_ = 0;               // the open batch's shares handed to the workers
   std::vector<std::unique_ptr<Batch>> log_, spare_;  // drawn since the clear; kept for reuse

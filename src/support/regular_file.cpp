@@ -40,3 +40,40 @@ FILE *OpenRegularFile(const char *path, long long *size, FileProblem *problem) {
   *size = (long long)st.st_size;
   return f;
 }
+
+FILE *CreateRegularFile(const char *path, FileProblem *problem) {
+  *problem = FileProblem{};
+  // Without O_NONBLOCK, opening a FIFO for writing waits for a reader;
+  // with it, a FIFO without one fails at once (ENXIO, as does a device
+  // that is not there), and one with a reader is refused below.
+  // O_TRUNC empties a regular file and leaves anything else as it was.
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    problem->error = errno;
+    problem->missing = errno == ENOENT || errno == ENOTDIR;
+    problem->reason = errno == EISDIR  ? "a folder, not a file"
+                      : errno == ENXIO ? "not a regular file"
+                                       : std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    problem->reason = std::strerror(errno);
+    close(fd);
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    problem->reason = "not a regular file";
+    close(fd);
+    return nullptr;
+  }
+  // Writes to a regular file never wait; clear the flag all the same.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE *f = fdopen(fd, "wb");
+  if (!f) {
+    problem->reason = std::strerror(errno);
+    close(fd);
+    return nullptr;
+  }
+  return f;
+}

@@ -16,7 +16,7 @@
 
 namespace {
 
-GrVertex vtx(double x, double y, float oow = 1.0f, float r = 255, float g = 255, float b = 255,
+RasterVertex vtx(double x, double y, float oow = 1.0f, float r = 255, float g = 255, float b = 255,
              float a = 255) {
   return screenVertex(x, y, oow, r, g, b, a);
 }
@@ -24,7 +24,7 @@ GrVertex vtx(double x, double y, float oow = 1.0f, float r = 255, float g = 255,
 // Iterated colour and alpha straight into the buffer: no depth, fog or blend.
 RasterStates plainStates() {
   RasterStates st;
-  st.alphaSource = GR_ALPHASOURCE_ITERATED_ALPHA;
+  st.alphaSource = kRasterAlphaIterated;
   return st;
 }
 
@@ -59,10 +59,10 @@ struct RefPixel {
   int x, y;
   double bgra[4];
 };
-std::vector<RefPixel> reference(GrVertex a, GrVertex b, GrVertex c, int w, int h) {
+std::vector<RefPixel> reference(RasterVertex a, RasterVertex b, RasterVertex c, int w, int h) {
   std::vector<RefPixel> out;
   typedef long double R;
-  auto cross = [](const GrVertex &p, const GrVertex &q, R x, R y) {
+  auto cross = [](const RasterVertex &p, const RasterVertex &q, R x, R y) {
     return (R(q.x) - p.x) * (y - p.y) - (R(q.y) - p.y) * (x - p.x);
   };
   R area = cross(a, b, c.x, c.y);
@@ -71,7 +71,7 @@ std::vector<RefPixel> reference(GrVertex a, GrVertex b, GrVertex c, int w, int h
     std::swap(b, c);
     area = -area;
   }
-  const GrVertex *v[3] = {&a, &b, &c};
+  const RasterVertex *v[3] = {&a, &b, &c};
   double minx = std::min({a.x, b.x, c.x}), maxx = std::max({a.x, b.x, c.x});
   double miny = std::min({a.y, b.y, c.y}), maxy = std::max({a.y, b.y, c.y});
   int x0 = int(std::max(0.0, std::floor(minx))), x1 = int(std::min(w - 1.0, std::ceil(maxx)));
@@ -81,7 +81,7 @@ std::vector<RefPixel> reference(GrVertex a, GrVertex b, GrVertex c, int w, int h
       R X = px + 0.5L, Y = py + 0.5L, e[3];
       bool in = true;
       for (int i = 0; i < 3; i++) {
-        const GrVertex &p = *v[i], &q = *v[(i + 1) % 3];
+        const RasterVertex &p = *v[i], &q = *v[(i + 1) % 3];
         e[i] = cross(p, q, X, Y);
         R dx = R(q.x) - p.x, dy = R(q.y) - p.y;
         bool topLeft = dy < 0 || (dy == 0 && dx < 0);
@@ -91,7 +91,7 @@ std::vector<RefPixel> reference(GrVertex a, GrVertex b, GrVertex c, int w, int h
       // e[1] is the edge opposite vertex 0, e[2] opposite 1, e[0] opposite 2.
       R l0 = e[1] / area, l1 = e[2] / area, l2 = e[0] / area;
       RefPixel rp{px, py, {}};
-      const float GrVertex::*ch[4] = {&GrVertex::b, &GrVertex::g, &GrVertex::r, &GrVertex::a};
+      const float RasterVertex::*ch[4] = {&RasterVertex::b, &RasterVertex::g, &RasterVertex::r, &RasterVertex::a};
       for (int k = 0; k < 4; k++)
         rp.bgra[k] = double(l0 * (a.*ch[k]) + l1 * (b.*ch[k]) + l2 * (c.*ch[k]));
       out.push_back(rp);
@@ -102,7 +102,7 @@ std::vector<RefPixel> reference(GrVertex a, GrVertex b, GrVertex c, int w, int h
 // Compares one triangle drawn by the pipeline (over a cleared surface)
 // with the reference: same pixels, every channel within 1.
 ::testing::AssertionResult matchesReference(const RasterPipeline &p, RasterSurface &s,
-                                            const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+                                            const RasterVertex &a, const RasterVertex &b, const RasterVertex &c) {
   rasterClear(s, 0, 0, 0xFFFF);
   rasterTriangle(s, p, a, b, c);
   std::vector<int> want(size_t(s.width) * s.height, -1);
@@ -143,7 +143,7 @@ TEST(Raster, CoverageAndColourMatchTheReference) {
   // Alpha stays above 0 so that a covered pixel is never 0.
   auto pt = [&](double x, double y) { return vtx(snapSixteenth(x), snapSixteenth(y), 1, col(), col(), col(), float(uni(40, 300))); };
   for (int n = 0; n < 3000; n++) {
-    GrVertex v[3];
+    RasterVertex v[3];
     switch (n % 5) {
       case 0: {  // a few pixels, down to none, near the surface's edges too
         double cx = uni(-4, 94), cy = uni(-4, 74);
@@ -194,7 +194,7 @@ TEST_P(RasterOnEachLoop, CoverageAndColourAtLargeAndOddSizes) {
     for (int n = 0; n < 240; n++) {
       const double cx = uni(-10, sz.w + 10), cy = uni(-10, sz.h + 10);
       const double r = n % 3 == 0 ? 5 : n % 3 == 1 ? 20 : 60;
-      GrVertex v[3];
+      RasterVertex v[3];
       for (auto &q : v) q = pt(cx + uni(-r, r), cy + uni(-r, r));
       if (n % 7 == 0)  // on pixel centres and half-pixel lines: fill rule ties
         for (auto &q : v) q.x = float(std::floor(q.x) + 0.5), q.y = float(std::floor(q.y));
@@ -234,7 +234,7 @@ void expectMeshBlendedOnce(const RasterPipeline &p) {
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> jitter(-40, 40);  // in sixteenths
   const int n = 8;
-  GrVertex grid[n + 1][n + 1];
+  RasterVertex grid[n + 1][n + 1];
   for (int i = 0; i <= n; i++)
     for (int j = 0; j <= n; j++) {
       // Inner vertices jittered; the border stays straight, at 4 .. 60 x 4 .. 44.
@@ -244,7 +244,7 @@ void expectMeshBlendedOnce(const RasterPipeline &p) {
     }
   for (int i = 0; i < n; i++)
     for (int j = 0; j < n; j++) {
-      const GrVertex &a = grid[i][j], &b = grid[i + 1][j], &c = grid[i + 1][j + 1], &d = grid[i][j + 1];
+      const RasterVertex &a = grid[i][j], &b = grid[i + 1][j], &c = grid[i + 1][j + 1], &d = grid[i][j + 1];
       // Alternate diagonals and windings.
       if ((i + j) % 2) {
         rasterTriangle(s, p, a, b, c);
@@ -264,8 +264,8 @@ void expectMeshBlendedOnce(const RasterPipeline &p) {
 
 TEST_P(RasterOnEachLoop, SharedEdgesAreDrawnOnce) {
   RasterStates st = plainStates();
-  st.blendRgbSrc = GR_BLEND_SRC_ALPHA;
-  st.blendRgbDst = GR_BLEND_ONE_MINUS_SRC_ALPHA;
+  st.blendRgbSrc = kRasterBlendSrcAlpha;
+  st.blendRgbDst = kRasterBlendOneMinusSrcAlpha;
   RasterPipeline p;
   rasterCompile(p, st, GetParam());
   expectMeshBlendedOnce(p);
@@ -280,7 +280,7 @@ TEST_P(RasterOnEachLoop, SharedEdgesAreDrawnOnce) {
 // each loop.
 TEST_P(RasterOnEachLoop, SmallTrianglesMeetingOnPixelCentresAreDrawnOnce) {
   struct Tri {
-    GrVertex a, b, c;
+    RasterVertex a, b, c;
   };
   std::vector<std::vector<Tri>> scenes;
   std::vector<int> areas;  // pixels a mesh covers; -1 for a fan
@@ -290,7 +290,7 @@ TEST_P(RasterOnEachLoop, SmallTrianglesMeetingOnPixelCentresAreDrawnOnce) {
     const int n = 4;
     for (int i = 0; i < n; i++)
       for (int j = 0; j < n; j++) {
-        GrVertex a = at(2.5 + cell * i, 3.5 + cell * j), b = at(2.5 + cell * (i + 1), 3.5 + cell * j),
+        RasterVertex a = at(2.5 + cell * i, 3.5 + cell * j), b = at(2.5 + cell * (i + 1), 3.5 + cell * j),
                  c = at(2.5 + cell * (i + 1), 3.5 + cell * (j + 1)), d = at(2.5 + cell * i, 3.5 + cell * (j + 1));
         if ((i + j) % 2) {
           mesh.push_back({a, b, c});
@@ -311,7 +311,7 @@ TEST_P(RasterOnEachLoop, SmallTrianglesMeetingOnPixelCentresAreDrawnOnce) {
     std::vector<Tri> fan;
     for (int k = 0; k < 8; k++) {
       const double *p = ring[k], *q = ring[(k + 1) % 8];
-      GrVertex c = at(20.5, 17.5), u = at(20.5 + scale * p[0], 17.5 + scale * p[1]),
+      RasterVertex c = at(20.5, 17.5), u = at(20.5 + scale * p[0], 17.5 + scale * p[1]),
                v = at(20.5 + scale * q[0], 17.5 + scale * q[1]);
       if (k % 2)
         fan.push_back({c, u, v});
@@ -324,8 +324,8 @@ TEST_P(RasterOnEachLoop, SmallTrianglesMeetingOnPixelCentresAreDrawnOnce) {
 
   const int w = 40, h = 36;
   RasterStates st = plainStates();
-  st.blendRgbSrc = GR_BLEND_SRC_ALPHA;
-  st.blendRgbDst = GR_BLEND_ONE_MINUS_SRC_ALPHA;
+  st.blendRgbSrc = kRasterBlendSrcAlpha;
+  st.blendRgbDst = kRasterBlendOneMinusSrcAlpha;
   const uint32_t once = 0x80800000u | 0x7F, background = 0x0000FFu;
   for (size_t n = 0; n < scenes.size(); n++) {
     std::vector<int> count(size_t(w) * h, 0);
@@ -357,7 +357,7 @@ TEST_P(RasterOnEachLoop, SmallTrianglesMeetingOnPixelCentresAreDrawnOnce) {
 
 TEST(Raster, BlendingMixesSourceOverDestination) {
   RasterStates st = programStates();
-  st.fogMode = GR_FOG_DISABLE;
+  st.fogMode = kRasterFogOff;
   RasterPipeline p;
   rasterCompile(p, st);
   RasterSurface s;
@@ -404,13 +404,13 @@ TEST(Raster, ClearFillsEveryWordOfBothBuffers) {
 
 TEST(Raster, DepthNearerWinsEqualDrawsClearIsFarthest) {
   RasterStates st = programStates();
-  st.fogMode = GR_FOG_DISABLE;
+  st.fogMode = kRasterFogOff;
   RasterPipeline p;
   rasterCompile(p, st);
   RasterSurface s;
   s.resize(8, 8);
   auto quad = [&](float w, float r, float g, float b) {
-    GrVertex v[4] = {vtx(0, 0, 1 / w, r, g, b), vtx(8, 0, 1 / w, r, g, b), vtx(8, 8, 1 / w, r, g, b),
+    RasterVertex v[4] = {vtx(0, 0, 1 / w, r, g, b), vtx(8, 0, 1 / w, r, g, b), vtx(8, 8, 1 / w, r, g, b),
                      vtx(0, 8, 1 / w, r, g, b)};
     rasterTriangle(s, p, v[0], v[1], v[2]);
     rasterTriangle(s, p, v[0], v[2], v[3]);
@@ -495,19 +495,19 @@ TEST(Raster, ExponentialTableFog) {
 // alpha blending, over many overlapping triangles of every size.
 TEST_P(RasterVectorLoops, EveryStateCombinationEqualsThePlainLoop) {
   std::vector<RasterStates> combos;
-  for (int fn = GR_CMP_NEVER; fn <= GR_CMP_ALWAYS + 1; fn++)  // one past ALWAYS: depth buffering off
+  for (int fn = kRasterNever; fn <= kRasterAlways + 1; fn++)  // one past ALWAYS: depth buffering off
     for (int write = 0; write < 2; write++)
-      for (int fog : {GR_FOG_DISABLE, GR_FOG_WITH_TABLE})
+      for (int fog : {kRasterFogOff, kRasterFogTable})
         for (bool blend : {false, true}) {
           RasterStates st = programStates();
-          if (fn > GR_CMP_ALWAYS)
-            st.depthMode = GR_DEPTHBUFFER_DISABLE;
+          if (fn > kRasterAlways)
+            st.depthMode = kRasterDepthOff;
           else
             st.depthFunction = fn;
           st.depthMask = write;
           st.fogMode = fog;
-          st.blendRgbSrc = blend ? GR_BLEND_SRC_ALPHA : GR_BLEND_ONE;
-          st.blendRgbDst = blend ? GR_BLEND_ONE_MINUS_SRC_ALPHA : GR_BLEND_ZERO;
+          st.blendRgbSrc = blend ? kRasterBlendSrcAlpha : kRasterBlendOne;
+          st.blendRgbDst = blend ? kRasterBlendOneMinusSrcAlpha : kRasterBlendZero;
           combos.push_back(st);
         }
   for (size_t k = 0; k < combos.size(); k++) {
@@ -528,7 +528,7 @@ TEST_P(RasterVectorLoops, EveryStateCombinationEqualsThePlainLoop) {
     std::mt19937 rng(99 + unsigned(k));
     auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
     for (int n = 0; n < 300; n++) {
-      GrVertex v[3];
+      RasterVertex v[3];
       // Every other one small: the small-triangle loop where there is one.
       const double cx = uni(-5, 105), cy = uni(-5, 72), r = n % 2 ? 80 : 6;
       // Depths near the clear's, and equal at times, for the equality compares.
@@ -566,6 +566,51 @@ TEST_P(RasterVectorLoops, EveryStateCombinationEqualsThePlainLoop) {
   }
 }
 
+// The states the vector loops are not made for go to the plain loop, with
+// its pixels, whichever loops were asked for: fog by the pixel's alpha,
+// alpha not iterated, an alpha test, other blend factors.
+TEST_P(RasterVectorLoops, OtherStatesTakeThePlainLoop) {
+  const struct {
+    const char *what;
+    void (*set)(RasterStates &);
+  } cases[] = {
+      {"fog by alpha", [](RasterStates &st) { st.fogMode = kRasterFogIteratedAlpha; }},
+      {"fog by an unknown mode", [](RasterStates &st) { st.fogMode = 7; }},
+      {"alpha 255", [](RasterStates &st) { st.alphaSource = kRasterAlphaOpaque; }},
+      {"alpha test", [](RasterStates &st) { st.alphaTest = kRasterGreater; }},
+      {"colour times colour", [](RasterStates &st) { st.blendRgbSrc = kRasterBlendSrcColor; }},
+      {"destination alpha", [](RasterStates &st) { st.blendRgbDst = kRasterBlendDstAlpha; }},
+      {"alpha blended", [](RasterStates &st) { st.blendAlphaSrc = kRasterBlendSrcAlpha; }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    RasterStates st = programStates();
+    c.set(st);
+    RasterPipeline asked, plain;
+    rasterCompile(asked, st, GetParam());
+    rasterCompile(plain, st, RasterLoops::plain);
+    EXPECT_STREQ(asked.spanName, "plain");
+    RasterSurface a, b;
+    a.resize(64, 48);
+    b.resize(64, 48);
+    rasterClear(a, 0x123456, 200, 0xFFFF);
+    rasterClear(b, 0x123456, 200, 0xFFFF);
+    std::mt19937 rng(5);
+    auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    for (int n = 0; n < 40; n++) {
+      RasterVertex v[3];
+      const double cx = uni(0, 64), cy = uni(0, 48), r = n % 2 ? 30 : 5;
+      for (auto &q : v)
+        q = vtx(snapSixteenth(cx + uni(-r, r)), snapSixteenth(cy + uni(-r, r)), float(1 / uni(1, 60000)),
+                float(uni(0, 255)), float(uni(0, 255)), float(uni(0, 255)), float(uni(0, 255)));
+      rasterTriangle(a, asked, v[0], v[1], v[2]);
+      rasterTriangle(b, plain, v[0], v[1], v[2]);
+    }
+    EXPECT_TRUE(a.color == b.color) << "colours";
+    EXPECT_TRUE(a.depth == b.depth) << "depths";
+  }
+}
+
 // Triangles drawn several at a time (rasterTriangles, whose set-up takes
 // eight in vector lanes) give the pixels and depths of the same triangles
 // drawn one by one with the plain loop, in order, on every size: small
@@ -591,12 +636,12 @@ TEST_P(RasterVectorLoops, TrianglesSetUpTogetherEqualOneByOne) {
     std::mt19937 rng(77 + unsigned(sz.w));
     auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
     auto col = [&] { return float(uni(-40, 300)); };
-    std::vector<GrVertex> v;
+    std::vector<RasterVertex> v;
     for (int n = 0; n < 6000; n++) {
       const double cx = uni(-6, sz.w + 6), cy = uni(-6, sz.h + 6);
       const double r = n % 10 == 9 ? 40 : n % 10 == 8 ? 12 : 4;
       const float oow = float(1 / uni(1, 60000));
-      GrVertex t[3];
+      RasterVertex t[3];
       for (auto &q : t) q = vtx(snapSixteenth(cx + uni(-r, r)), snapSixteenth(cy + uni(-r, r)), oow * float(uni(0.9, 1.1)), col(),
                                 col(), col(), col());
       switch (n % 13) {
@@ -689,7 +734,7 @@ TEST(Raster, PartlyOffScreenDrawsTheOnScreenPartOfTheWhole) {
   std::mt19937 rng(3);
   auto uni = [&](double lo, double hi) { return snapSixteenth(std::uniform_real_distribution<double>(lo, hi)(rng)); };
   for (int n = 0; n < 60; n++) {
-    GrVertex v[3], u[3];
+    RasterVertex v[3], u[3];
     for (int i = 0; i < 3; i++) {
       v[i] = vtx(uni(-shift, w + shift), uni(-shift, h + shift), 1, float(uni(0, 255)), float(uni(0, 255)),
                  float(uni(0, 255)), 255);
@@ -720,13 +765,13 @@ TEST(Raster, HugeAndNonFiniteCoordinatesStayInTheBuffers) {
   // reference has it.
   RasterPipeline plain;
   rasterCompile(plain, plainStates());
-  GrVertex a = vtx(-1e7, -1e7, 1, 10, 20, 30), b = vtx(1e7, -1e7, 1, 200, 20, 30), c = vtx(0, 1e7, 1, 10, 220, 30);
+  RasterVertex a = vtx(-1e7, -1e7, 1, 10, 20, 30), b = vtx(1e7, -1e7, 1, 200, 20, 30), c = vtx(0, 1e7, 1, 10, 220, 30);
   EXPECT_TRUE(matchesReference(plain, s, a, b, c));
   EXPECT_TRUE(matchesReference(plain, s, vtx(-1e7, 20.5), vtx(1e7, 21), vtx(30, 1e7)));
   EXPECT_TRUE(matchesReference(plain, s, vtx(-1e7, 1e7), vtx(31.25, 10), vtx(1e7, 1e7 + 16)));
   // Beyond the exact range: clipped first, still covering the right part
   // where the cut is well conditioned.
-  auto covered = [&](const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+  auto covered = [&](const RasterVertex &a, const RasterVertex &b, const RasterVertex &c) {
     rasterClear(s, 0, 0, 0xFFFF);
     rasterTriangle(s, plain, a, b, c);
     int n = 0;
@@ -744,7 +789,7 @@ TEST(Raster, HugeAndNonFiniteCoordinatesStayInTheBuffers) {
   const float bad[] = {nan, inf, -inf};
   for (float f : bad)
     for (int field = 0; field < 7; field++) {
-      GrVertex v[3] = {vtx(1, 1), vtx(60, 2), vtx(30, 45)};
+      RasterVertex v[3] = {vtx(1, 1), vtx(60, 2), vtx(30, 45)};
       float *fields[7] = {&v[1].x, &v[1].y, &v[1].oow, &v[1].r, &v[1].g, &v[1].b, &v[1].a};
       *fields[field] = f;
       rasterTriangle(s, p, v[0], v[1], v[2]);
@@ -755,7 +800,7 @@ TEST(Raster, HugeAndNonFiniteCoordinatesStayInTheBuffers) {
   std::mt19937 rng(5);
   std::uniform_int_distribution<int> pick(0, int(std::size(wild)) - 1);
   for (int n = 0; n < 3000; n++) {
-    GrVertex v[3];
+    RasterVertex v[3];
     for (auto &q : v)
       q = vtx(wild[pick(rng)], wild[pick(rng)], wild[pick(rng)], wild[pick(rng)], wild[pick(rng)],
               wild[pick(rng)], wild[pick(rng)]);

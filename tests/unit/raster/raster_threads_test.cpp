@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,15 +13,28 @@
 
 #include "tools/raster_scene.h"
 #include "tools/screen_vertex.h"
+#include "compat/glide.h"
 #include "game/3dmain.h"
 #include "backend/headless.h"
 #include "support/png_write.h"
+#include "raster/raster_pool.h"
 #include "raster/raster_tiles.h"
 #include "support/resolution.h"
-#include "support/settings.h"
 #include "game/winstuff.h"
 
 namespace {
+
+// A triangle handed to the device as the game hands it, in the board's
+// vertices (the floats the two vertices share).
+void boardTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c) {
+  GrVertex g[3] = {};
+  const RasterVertex *v[3] = {&a, &b, &c};
+  for (int i = 0; i < 3; i++) {
+    g[i].x = v[i]->x, g[i].y = v[i]->y, g[i].z = v[i]->z, g[i].ooz = v[i]->ooz, g[i].oow = v[i]->oow;
+    g[i].r = v[i]->r, g[i].g = v[i]->g, g[i].b = v[i]->b, g[i].a = v[i]->a;
+  }
+  grDrawTriangle(&g[0], &g[1], &g[2]);
+}
 
 // The test scene through the device's API at a picture size, on a thread
 // count: the picture it shows.
@@ -34,7 +48,7 @@ std::vector<uint32_t> deviceScene(int width, int height, int threads) {
   EXPECT_EQ(grSstScreenWidth(), 640u) << "the program's screen stays 640 x 480";
   EXPECT_EQ(grSstScreenHeight(), 480u);
   grBufferClear(0x202040, 0, 0xFFFF);
-  rasterSceneTriangles([](const GrVertex &a, const GrVertex &b, const GrVertex &c) { grDrawTriangle(&a, &b, &c); });
+  rasterSceneTriangles(boardTriangle);
   int w = 0, h = 0;
   const uint32_t *pic = grPicture(&w, &h);
   std::vector<uint32_t> out;
@@ -75,7 +89,7 @@ TEST(RasterThreads, StateChangesAndReadsBetweenTrianglesKeepTheirOrder) {
     grBufferClear(0x202040, 0, 0xFFFF);
     int n = 0;
     std::vector<uint32_t> mid;
-    rasterSceneTriangles([&](const GrVertex &a, const GrVertex &b, const GrVertex &c) {
+    rasterSceneTriangles([&](const RasterVertex &a, const RasterVertex &b, const RasterVertex &c) {
       if (n == 200) {
         const uint32_t *pic = grPicture(nullptr, nullptr);
         mid.assign(pic, pic + 640 * 480);
@@ -85,7 +99,7 @@ TEST(RasterThreads, StateChangesAndReadsBetweenTrianglesKeepTheirOrder) {
         grFogMode(GR_FOG_DISABLE);
       }
       n++;
-      grDrawTriangle(&a, &b, &c);
+      boardTriangle(a, b, c);
     });
     const uint32_t *pic = grPicture(nullptr, nullptr);
     std::vector<uint32_t> end(pic, pic + 640 * 480);
@@ -109,12 +123,12 @@ TEST(RasterThreads, BatchesGiveTheOneThreadColoursAndDepths) {
   const int W = 1001, H = 751;
   std::mt19937 rng(21);
   auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-  std::vector<GrVertex> tris;
+  std::vector<RasterVertex> tris;
   for (int n = 0; n < 3000; n++) {
     const double cx = uni(-20, W + 20), cy = uni(-20, H + 20);
     const double r = n % 4 == 0 ? 3 : n % 4 == 1 ? 40 : n % 4 == 2 ? 300 : 1e9;
     for (int i = 0; i < 3; i++) {
-      GrVertex v{};
+      RasterVertex v{};
       v.x = snapSixteenth(cx + uni(-r, r));
       v.y = snapSixteenth(cy + uni(-r, r));
       if (n % 8 == 5) v.x = snapSixteenth(kRasterTileWidth * std::floor(uni(1, 7)) + uni(-0.6, 0.6));  // along a tile edge
@@ -158,9 +172,9 @@ TEST(RasterThreads, BatchesGiveTheOneThreadColoursAndDepths) {
 // again and leave others as the clear or the earlier drawing left them.
 TEST(RasterThreads, EveryDrawingBetweenClearsGivesTheOneSurfacesPixels) {
   RasterStates blended = rasterSceneStates(), opaque = blended;
-  opaque.blendRgbSrc = GR_BLEND_ONE;
-  opaque.blendRgbDst = GR_BLEND_ZERO;
-  opaque.fogMode = GR_FOG_DISABLE;
+  opaque.blendRgbSrc = kRasterBlendOne;
+  opaque.blendRgbDst = kRasterBlendZero;
+  opaque.fogMode = kRasterFogOff;
   auto compiled = [](const RasterStates &st) {
     auto p = std::make_shared<RasterPipeline>();
     rasterCompile(*p, st);
@@ -173,11 +187,11 @@ TEST(RasterThreads, EveryDrawingBetweenClearsGivesTheOneSurfacesPixels) {
   auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
   // Triangles within a part of the picture: tiles outside it are left alone.
   auto batch = [&](double x0, double x1, int count) {
-    std::vector<GrVertex> v;
+    std::vector<RasterVertex> v;
     for (int k = 0; k < count; k++) {
       const double cx = uni(x0, x1), cy = uni(-10, H + 10), r = k % 3 == 0 ? 4 : k % 3 == 1 ? 30 : 150;
       for (int i = 0; i < 3; i++) {
-        GrVertex g{};
+        RasterVertex g{};
         g.x = float(std::floor((cx + uni(-r, r)) * 16) / 16);
         g.y = float(std::floor((cy + uni(-r, r)) * 16) / 16);
         g.oow = g.ooz = float(1 / uni(1, 30000));
@@ -188,7 +202,7 @@ TEST(RasterThreads, EveryDrawingBetweenClearsGivesTheOneSurfacesPixels) {
     return v;
   };
   struct Step {
-    std::vector<GrVertex> tris;
+    std::vector<RasterVertex> tris;
     std::shared_ptr<const RasterPipeline> p;
     bool shown, clearFirst, boardLook;
   };
@@ -247,6 +261,111 @@ TEST(RasterThreads, EveryDrawingBetweenClearsGivesTheOneSurfacesPixels) {
   }
 }
 
+// Small triangles of the scene's kind anywhere in a width x height
+// picture, different for every seed.
+std::vector<RasterVertex> someTriangles(int count, int width, int height, unsigned seed) {
+  std::mt19937 rng(seed);
+  auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  std::vector<RasterVertex> v;
+  for (int k = 0; k < count; k++) {
+    const double cx = uni(0, width), cy = uni(0, height), r = k % 2 ? 6 : 40;
+    for (int i = 0; i < 3; i++)
+      v.push_back(screenVertex(snapSixteenth(cx + uni(-r, r)), snapSixteenth(cy + uni(-r, r)),
+                               float(1 / uni(1, 30000)), float(uni(0, 255)), float(uni(0, 255)), float(uni(0, 255)),
+                               float(uni(60, 255))));
+  }
+  return v;
+}
+
+// A helper held up between choosing the task it is to take and taking it,
+// as a busy machine preempts one, takes no task of another batch: more
+// threads than processors, every helper held at that moment, and short
+// drawings in a row, each handing its shares over and finishing them
+// while the helpers wait. Each drawing is the one-thread picture.
+TEST(RasterThreads, AHeldUpHelperTakesNoTaskOfTheNextDrawing) {
+  const int W = 640, H = 480, drawings = 30;
+  const int threads = std::min(2 * rasterMachineThreads(), kRasterMaxThreads);
+  auto p = std::make_shared<RasterPipeline>();
+  rasterCompile(*p, rasterSceneStates());
+  RasterTiles tiles;
+  tiles.reset(W, H);
+  tiles.use(p, threads);
+  RasterSurface want, got;
+  want.resize(W, H);
+  got.resize(W, H);
+  const size_t n = size_t(W) * size_t(H);
+  int wrong = 0;
+  rasterPoolHoldClaims(2000);
+  for (int d = 0; d < drawings; d++) {
+    const std::vector<RasterVertex> v = someTriangles(4 * kRasterShareTriangles, W, H, unsigned(d));
+    rasterClear(want, 0x102030, 0, 0xFFFF);
+    tiles.clear(rasterClearColor(0x102030, 0), rasterClearDepth(0xFFFF));
+    for (size_t i = 0; i < v.size(); i += 3) {
+      rasterTriangle(want, *p, v[i], v[i + 1], v[i + 2]);
+      tiles.add(v[i], v[i + 1], v[i + 2]);
+    }
+    tiles.draw(got);
+    if (!std::equal(want.color.begin(), want.color.begin() + n, got.color.begin())) wrong++;
+  }
+  rasterPoolHoldClaims(0);
+  EXPECT_EQ(wrong, 0) << "of " << drawings << " drawings on " << threads << " threads, unlike the one-thread picture";
+}
+
+// A batch of more tasks than it has room for, twice in a row, with the
+// helpers held up so that the tasks pile up: every task runs once a
+// batch, the ones past the room on the caller.
+TEST(RasterThreads, EveryTaskOfABatchRunsOnceAlsoPastTheRoom) {
+  const size_t count = RasterPool::kTasks + 300;
+  std::vector<std::atomic<int>> runs(count);
+  auto bump = [](void *cell) { static_cast<std::atomic<int> *>(cell)->fetch_add(1); };
+  {
+    RasterPool pool;
+    rasterPoolHoldClaims(200);
+    for (int batch = 0; batch < 2; batch++) {
+      for (auto &r : runs) pool.post(3, bump, &r);
+      pool.finish();
+    }
+    rasterPoolHoldClaims(0);
+  }
+  int notTwice = 0;
+  for (const auto &r : runs) notTwice += r.load() != 2;
+  EXPECT_EQ(notTwice, 0) << "of " << count << " tasks, run other than once a batch";
+}
+
+// Drawings without a clear, each reaching one tile of its own: the tiles
+// keep them (and so the clear's state of the others) for kRasterKeptDrawings
+// drawings, then put the whole picture in the surface, where it stays
+// until the next clear. Each picture, and in the end the depths, are those
+// of drawing into one surface.
+TEST(RasterThreads, DrawingsWithoutAClearAreKeptOnlySoMany) {
+  const int W = 1001, H = 751, cols = (W + kRasterTileWidth - 1) / kRasterTileWidth;
+  auto p = std::make_shared<RasterPipeline>();
+  rasterCompile(*p, rasterSceneStates());
+  RasterTiles tiles;
+  tiles.reset(W, H);
+  tiles.use(p, 3);
+  tiles.clear(rasterClearColor(0x102030, 0), rasterClearDepth(0xFFFF));
+  RasterSurface want, got;
+  want.resize(W, H);
+  got.resize(W, H);
+  rasterClear(want, 0x102030, 0, 0xFFFF);
+  const size_t n = size_t(W) * size_t(H);
+  for (int k = 0; k < int(kRasterKeptDrawings) + 3; k++) {
+    SCOPED_TRACE(testing::Message() << "drawing " << k + 1);
+    const double x = (k % cols) * kRasterTileWidth + 10, y = (k / cols) * kRasterTileHeight + 10;
+    const RasterVertex a = screenVertex(x, y, 0.01f, 200, 100, 50, 255),
+                       b = screenVertex(x + 90, y + 5, 0.01f, 20, 100, 250, 255),
+                       c = screenVertex(x + 30, y + 40, 0.01f, 90, 250, 50, 255);
+    rasterTriangle(want, *p, a, b, c);
+    tiles.add(a, b, c);
+    tiles.draw(got);
+    EXPECT_EQ(tiles.inSurface(), k + 1 >= int(kRasterKeptDrawings)) << "the whole picture in the surface";
+    EXPECT_TRUE(std::equal(want.color.begin(), want.color.begin() + n, got.color.begin())) << "the picture";
+  }
+  tiles.resolve(got);
+  EXPECT_TRUE(std::equal(want.depth.begin(), want.depth.begin() + n, got.depth.begin())) << "the depths";
+}
+
 // The board's look on the display and in captures, at an odd size: the
 // look of the picture as drawn, on one thread as on seven, where grPicture
 // still gives the picture as drawn.
@@ -263,7 +382,7 @@ TEST(RasterThreads, TheBoardsLookIsTheLookOfThePictureOnEveryThreadCount) {
     InitGlide();
     EXPECT_EQ(VoodooRunning, 1);
     grBufferClear(0x202040, 0, 0xFFFF);
-    rasterSceneTriangles([](const GrVertex &a, const GrVertex &b, const GrVertex &c) { grDrawTriangle(&a, &b, &c); });
+    rasterSceneTriangles(boardTriangle);
     const uint32_t *pic = grPicture(nullptr, nullptr);
     std::vector<uint32_t> drawn(pic, pic + size_t(W) * H);
     std::filesystem::remove_all(dir);
@@ -306,7 +425,7 @@ TEST(RasterThreads, TheBoardsLookIsTheLookOfThePictureOnEveryThreadCount) {
 // draws from the same corners, at the screen's size and at a larger one.
 TEST(RasterThreads, TrianglesAtThePicturesBordersAsTheRasteriserDrawsThem) {
   auto corner = [](float x, float y) {
-    GrVertex g{};
+    RasterVertex g{};
     g.x = x;
     g.y = y;
     g.oow = g.ooz = 1 / 50.0f;
@@ -316,20 +435,20 @@ TEST(RasterThreads, TrianglesAtThePicturesBordersAsTheRasteriserDrawsThem) {
     g.a = 255;
     return g;
   };
-  std::vector<GrVertex> tris;
+  std::vector<RasterVertex> tris;
   float at = 0;  // each sliver on a row or column of its own
   for (float d : {-0.25f, 0.0f, 0.4375f, 0.5f, 0.5625f, 1.0f}) {
     // Tip d inside the border (negative: beyond it), base 40 beyond it.
-    for (const GrVertex &v : {corner(d, 100.5f + at), corner(-40, 90 + at), corner(-40, 111 + at)}) tris.push_back(v);
-    for (const GrVertex &v : {corner(640 - d, 200.5f + at), corner(680, 190 + at), corner(680, 211 + at)})
+    for (const RasterVertex &v : {corner(d, 100.5f + at), corner(-40, 90 + at), corner(-40, 111 + at)}) tris.push_back(v);
+    for (const RasterVertex &v : {corner(640 - d, 200.5f + at), corner(680, 190 + at), corner(680, 211 + at)})
       tris.push_back(v);
-    for (const GrVertex &v : {corner(300.5f + at, d), corner(290 + at, -40), corner(311 + at, -40)}) tris.push_back(v);
-    for (const GrVertex &v : {corner(400.5f + at, 480 - d), corner(390 + at, 520), corner(411 + at, 520)})
+    for (const RasterVertex &v : {corner(300.5f + at, d), corner(290 + at, -40), corner(311 + at, -40)}) tris.push_back(v);
+    for (const RasterVertex &v : {corner(400.5f + at, 480 - d), corner(390 + at, 520), corner(411 + at, 520)})
       tris.push_back(v);
     at += 30;
   }
-  for (const GrVertex &v : {corner(-1, -1), corner(-500, 300), corner(-3, 900)}) tris.push_back(v);
-  for (const GrVertex &v : {corner(641, 10), corner(900, 20), corner(700, 470)}) tris.push_back(v);
+  for (const RasterVertex &v : {corner(-1, -1), corner(-500, 300), corner(-3, 900)}) tris.push_back(v);
+  for (const RasterVertex &v : {corner(641, 10), corner(900, 20), corner(700, 470)}) tris.push_back(v);
 
   for (const auto &sz : {std::make_pair(640, 480), std::make_pair(1001, 751)}) {
     const int width = sz.first, height = sz.second;
@@ -341,7 +460,7 @@ TEST(RasterThreads, TrianglesAtThePicturesBordersAsTheRasteriserDrawsThem) {
       InitGlide();
       ASSERT_EQ(VoodooRunning, 1);
       grBufferClear(0x202040, 0, 0xFFFF);
-      for (size_t i = 0; i < tris.size(); i += 3) grDrawTriangle(&tris[i], &tris[i + 1], &tris[i + 2]);
+      for (size_t i = 0; i < tris.size(); i += 3) boardTriangle(tris[i], tris[i + 1], tris[i + 2]);
       int w = 0, h = 0;
       const uint32_t *pic = grPicture(&w, &h);
       ASSERT_EQ(w, width);
@@ -355,8 +474,8 @@ TEST(RasterThreads, TrianglesAtThePicturesBordersAsTheRasteriserDrawsThem) {
       rasterClear(want, 0x202040, 0, 0xFFFF);
       const float sx = float(width) / 640.0f, sy = float(height) / 480.0f;
       for (size_t i = 0; i < tris.size(); i += 3) {
-        GrVertex v[3] = {tris[i], tris[i + 1], tris[i + 2]};
-        for (GrVertex &q : v) {
+        RasterVertex v[3] = {tris[i], tris[i + 1], tris[i + 2]};
+        for (RasterVertex &q : v) {
           q.x *= sx;
           q.y *= sy;
         }
@@ -384,11 +503,8 @@ TEST(RasterThreads, TheDefaultCountIsTheProcessorsTheProcessMayUse) {
     if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &two), n++;
   ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
   EXPECT_EQ(rasterMachineThreads(), 2);
-  const char *env = std::getenv("SKYVEX_THREADS");
-  if ((!env || !*env) && settings().threads == 0) {
-    grSetThreads(0);
-    EXPECT_EQ(grThreads(), 2) << "the device's default";
-  }
+  grSetThreads(0);
+  EXPECT_EQ(grThreads(), 2) << "the device's default";
   ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
   grSetThreads(0);
   EXPECT_EQ(rasterMachineThreads(), CPU_COUNT(&all));
