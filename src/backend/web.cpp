@@ -79,19 +79,13 @@ int virtualKey(const char *code) {
   return kOtherKey;
 }
 
-// Keys as the desktop backend gives them: with Alt held (and F10, and Alt
-// itself) as system keys; Alt+G is the pointer key. Every key the page
-// sees is the program's: the browser's own meaning of it is held back.
+// Keys with their modifiers and repeat flag, as the desktop backend
+// reports them; which are system keys (Alt with any key, F10) and what
+// Alt+G and the others do is the window layer's to decide. Every key the
+// page sees is the program's: the browser's own meaning of it is held back.
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent *k, void *) {
   const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
-  const int vk = virtualKey(k->code);
-  if (down && k->altKey && vk == 'G') {
-    if (!k->repeat) g_events.push_back({bk::EV_POINTERKEY, 0, 0, 0, 0});
-    return EM_TRUE;
-  }
-  const bool sys = k->altKey || vk == VK_F10 || vk == VK_MENU;
-  const bk::EventType t = down ? (sys ? bk::EV_SYSKEYDOWN : bk::EV_KEYDOWN) : (sys ? bk::EV_SYSKEYUP : bk::EV_KEYUP);
-  g_events.push_back({t, vk, k->repeat ? 1 : 0, 0, 0});
+  g_events.push_back(bk::keyEvent(down, virtualKey(k->code), k->altKey ? bk::kModAlt : 0, k->repeat));
   return EM_TRUE;
 }
 
@@ -99,27 +93,32 @@ EM_BOOL onFocus(int type, const EmscriptenFocusEvent *, void *) {
   const bool now = type == EMSCRIPTEN_EVENT_FOCUS;
   if (now == g_focused) return EM_FALSE;
   g_focused = now;
-  g_events.push_back({bk::EV_FOCUS, 0, 0, now ? 1 : 0, 0});
+  g_events.push_back(bk::focusEvent(now));
   return EM_FALSE;
 }
 
 // Relative motion while the pointer is held; while it is free, motion over
 // the canvas as the desktop has it over its window.
 EM_BOOL onMouseMove(int, const EmscriptenMouseEvent *m, void *) {
-  if (m->movementX || m->movementY) g_events.push_back({bk::EV_MOUSEMOTION, 0, 0, int(m->movementX), int(m->movementY)});
+  if (m->movementX || m->movementY) g_events.push_back(bk::motionEvent(int(m->movementX), int(m->movementY)));
   return EM_FALSE;
 }
 
 EM_BOOL onMouseButton(int type, const EmscriptenMouseEvent *m, void *) {
   const int button = m->button == 0 ? 1 : m->button == 2 ? 2 : 0;
   if (!button) return EM_FALSE;
-  g_events.push_back({bk::EV_MOUSEBUTTON, 0, 0, button, type == EMSCRIPTEN_EVENT_MOUSEDOWN ? 1 : 0});
+  g_events.push_back(bk::buttonEvent(button, type == EMSCRIPTEN_EVENT_MOUSEDOWN));
   return EM_TRUE;
 }
 
-// The browser lets the pointer go on its own (Escape): as Alt+G would.
+// The browser lets the pointer go on its own (Escape): as Alt+G pressed
+// by hand would.
 EM_BOOL onPointerLock(int, const EmscriptenPointerlockChangeEvent *p, void *) {
-  if (!p->isActive && g_mouseHeld) g_events.push_back({bk::EV_POINTERKEY, 0, 0, 0, 0});
+  if (p->isActive || !g_mouseHeld) return EM_FALSE;
+  g_events.push_back(bk::keyEvent(true, VK_MENU, bk::kModAlt));
+  g_events.push_back(bk::keyEvent(true, 'G', bk::kModAlt));
+  g_events.push_back(bk::keyEvent(false, 'G', bk::kModAlt));
+  g_events.push_back(bk::keyEvent(false, VK_MENU, 0));
   return EM_FALSE;
 }
 
@@ -200,7 +199,7 @@ void pumpEvents() {
     emscripten_sleep(16);
   g_presented = false;
   const int f = ++g_frame;
-  if (g_run.frames > 0 && g_displayOpen && f == g_run.frames) g_events.push_back({EV_KEYDOWN, 'Q', 0, 0, 0});
+  if (g_run.frames > 0 && g_displayOpen && f == g_run.frames) g_events.push_back(keyEvent(true, 'Q', 0));
 }
 
 bool pollEvent(Event *e) {
@@ -215,6 +214,11 @@ bool displayOpen(int width, int height, bool) {
   webDisplayOpen(width, height);
   return true;
 }
+
+// The page has no full screen of its own, and its pictures are read from
+// the canvas: Alt+Enter and Alt+S do nothing here.
+void displayToggleFullscreen() {}
+void displayScreenshot() {}
 
 bool displayNativeSize(int *, int *) { return false; }
 
@@ -271,6 +275,7 @@ bool audioOpen(char *why, int whySize) {
 }
 int64_t audioKept(int64_t frames) { return frames; }
 void audioWrite(const int16_t *, int, bool) {}
+bool audioMute(bool) { return false; }
 void audioClose() {}
 
 void messageBox(const char *caption, const char *text, unsigned) { webMessageBox(caption, text); }
