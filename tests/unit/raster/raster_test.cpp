@@ -13,6 +13,7 @@
 
 #include "tools/raster_scene.h"
 #include "raster/raster.h"
+#include "raster/raster_span.h"
 
 namespace {
 
@@ -400,6 +401,30 @@ TEST(Raster, ClearFillsEveryWordOfBothBuffers) {
       ASSERT_EQ(s.depth[i], depth) << "depth word " << i;
     }
   }
+}
+
+// The streaming copy and fill write exactly their stretch, at every
+// start within a cache line and every length around a few lines: the
+// streamed middle, the plain ends, and stretches too short for a line.
+TEST(Raster, StreamingStoresWriteTheirStretchAndNothingElse) {
+  alignas(64) uint32_t to[128];
+  uint32_t from[128];
+  for (int i = 0; i < 128; i++) from[i] = 0x1000u + uint32_t(i);
+  for (int start = 0; start < 20; start++)
+    for (int n = 0; n <= 90; n++)
+      for (bool fill : {false, true}) {
+        std::fill(to, to + 128, 0xDEADBEEFu);
+        if (fill)
+          rasterStreamFill32(to + start, size_t(n), 7u);
+        else
+          rasterStream32(to + start, from, size_t(n));
+        rasterStreamDone();
+        for (int i = 0; i < 128; i++) {
+          const bool in = i >= start && i < start + n;
+          const uint32_t want = !in ? 0xDEADBEEFu : fill ? 7u : from[i - start];
+          ASSERT_EQ(to[i], want) << (fill ? "fill" : "copy") << " of " << n << " from word " << start << ": word " << i;
+        }
+      }
 }
 
 TEST(Raster, DepthNearerWinsEqualDrawsClearIsFarthest) {
