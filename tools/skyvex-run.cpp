@@ -263,14 +263,15 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
       {"--threads", "N",
        "draw with N threads (1..64; default SKYVEX_THREADS, else the settings file's,\n"
        "else the machine's)",
-       [&](const std::string &v) { grSetThreads(int(integer(v, 1, kGrMaxThreads, "the thread count"))); }},
+       [&](const std::string &v) { StartOptions().threads = int(integer(v, 1, kGrMaxThreads, "the thread count")); }},
       {"--resolution", "WxH",
        "draw a W x H picture (16..8192 each) of the 640 x 480 screen; captures are that size\n"
        "(default SKYVEX_RESOLUTION, else the settings file's, else 640x480)",
        [&](const std::string &v) {
          int w = 0, h = 0;
          if (!parseResolution(v.c_str(), &w, &h) || w == 0) usage("expected WxH, 16..8192 each", v);
-         grSetResolution(w, h);
+         StartOptions().width = w;
+         StartOptions().height = h;
        }},
   };
 }

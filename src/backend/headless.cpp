@@ -29,6 +29,7 @@ static const auto g_start = std::chrono::steady_clock::now();
 static bool g_focused = true, g_mouseHeld = false;
 static WavFile g_recording;
 static uint64_t g_soundFramesOut = 0;
+static uint64_t g_soundStretchesOut = 0;
 static uint32_t g_recordingStartMs = 0;
 static int g_failedCaptures = 0;
 
@@ -68,6 +69,7 @@ bool recordSound(const std::string &path) {
 }
 
 uint64_t soundFramesOut() { return g_soundFramesOut; }
+uint64_t soundStretchesOut() { return g_soundStretchesOut; }
 
 bool finishRecording() {
   if (!g_recording.f) return true;
@@ -231,9 +233,10 @@ int64_t audioKept(int64_t frames) {
   if (!g_recording.f) return std::min<int64_t>(frames, kAudioRate / 2);
   return int64_t(WavFit(g_recording, uint64_t(frames)));
 }
-void audioWrite(const int16_t *samples, int frames, bool) {
+void audioWrite(const int16_t *samples, int frames, bool first) {
   if (frames <= 0) return;
   g_soundFramesOut += uint64_t(frames);
+  if (first) g_soundStretchesOut++;
   WavAppend(g_recording, samples, uint64_t(frames));
 }
 void audioClose() {}

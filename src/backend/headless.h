@@ -97,8 +97,10 @@ bool mouseHeld();
 // time since recording began wherever nothing was played (sound off).
 bool recordSound(const std::string &path);
 bool finishRecording();
-// Stereo frames handed to the sound output so far, recorded or not.
+// Stereo frames handed to the sound output so far, recorded or not, and
+// of the pieces they came in, those marked as a stretch's first.
 uint64_t soundFramesOut();
+uint64_t soundStretchesOut();
 
 // An event delivered with the next message drain.
 void pushEvent(const bk::Event &e);

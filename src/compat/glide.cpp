@@ -10,7 +10,6 @@
 #include "raster/raster_pool.h"
 #include "raster/raster_tiles.h"
 #include "support/resolution.h"
-#include "support/settings.h"
 
 #include <cmath>
 #include <cstdio>
@@ -56,18 +55,19 @@ static void *g_listenerUser = nullptr;
 // The screen the program draws on, and the picture drawn: vertex x and y
 // are scaled by picture / screen before the set-up snaps them.
 static const int kScreenWidth = 640, kScreenHeight = 480;
-static int g_askedWidth = -1, g_askedHeight = -1;  // -1: from SKYVEX_RESOLUTION; 0: native
+static int g_askedWidth = -1, g_askedHeight = -1;  // -1: the screen's size; 0: native
 static float g_scaleX = 1, g_scaleY = 1;
 static bool g_scaled = false;  // the picture is not the screen's size
+// The display window opens at full screen; swaps wait for the retrace.
+static bool g_fullscreen = false, g_vsync = true;
 
-// The look on the display (GR_LOOK_BOARD or GR_LOOK_FULL; -1 until asked:
-// SKYVEX_LOOK), and, in the board's, the picture shown when it goes from
-// the surface.
+// The look on the display (GR_LOOK_BOARD, else full colour), and, in the
+// board's, the picture shown when it goes from the surface.
 static int g_askedLook = -1;
 static bool g_boardLook = false;
 static std::vector<uint32_t> g_lookPicture;
 
-// Drawing threads (0 until first asked: SKYVEX_THREADS or the machine's).
+// Drawing threads (0 until first asked: the machine's).
 // With more than one, or on a picture of kTiledPixels or more, the
 // picture's tiles, whose triangles wait until the picture is needed
 // (raster_tiles.h).
@@ -111,20 +111,7 @@ static bool tiled() {
 }
 
 int grThreads(void) {
-  if (g_threads == 0) {
-    const char *env = std::getenv("SKYVEX_THREADS");
-    if (env && *env) {
-      char *end = nullptr;
-      long n = std::strtol(env, &end, 10);
-      if (*end == 0 && n >= 1 && n <= kGrMaxThreads)
-        g_threads = int(n);
-      else
-        std::fprintf(stderr, "skyvex: SKYVEX_THREADS=%s is not a thread count from 1 to %d; using the machine's\n",
-                     env, kGrMaxThreads);
-    }
-    if (g_threads == 0) g_threads = settings().threads;
-    if (g_threads == 0) g_threads = std::min(rasterMachineThreads(), kGrMaxThreads);
-  }
+  if (g_threads == 0) g_threads = std::min(rasterMachineThreads(), kGrMaxThreads);
   return g_threads;
 }
 
@@ -139,14 +126,7 @@ void grSetThreads(int n) {
 
 void grSetLook(int look) { g_askedLook = look; }
 
-static bool boardLookAsked() {
-  if (g_askedLook >= 0) return g_askedLook == GR_LOOK_BOARD;
-  const char *env = std::getenv("SKYVEX_LOOK");
-  if (!env || !*env || std::strcmp(env, "full") == 0) return false;
-  if (std::strcmp(env, "board") == 0) return true;
-  std::fprintf(stderr, "skyvex: SKYVEX_LOOK=%s is not board or full; showing the picture in full colour\n", env);
-  return false;
-}
+static bool boardLookAsked() { return g_askedLook == GR_LOOK_BOARD; }
 
 // The picture for the display from the surface: itself, or a copy in the
 // board's look.
@@ -163,26 +143,18 @@ void grSetResolution(int width, int height) {
   g_askedHeight = height;
 }
 
+void grSetDisplayMode(bool fullscreen, bool vsync) {
+  g_fullscreen = fullscreen;
+  g_vsync = vsync;
+}
+
 // The picture size for grSstWinOpen: as asked through grSetResolution,
-// else from SKYVEX_RESOLUTION, else from the settings file, else the
-// screen's.
+// else the screen's.
 static void pictureSize(int *w, int *h) {
   *w = kScreenWidth;
   *h = kScreenHeight;
   int aw = g_askedWidth, ah = g_askedHeight;
-  const char *env = std::getenv("SKYVEX_RESOLUTION");
-  if (aw < 0 && (!env || !*env)) {
-    aw = settings().resolutionWidth;
-    ah = settings().resolutionHeight;
-    if (aw < 0) return;
-  }
-  if (aw < 0) {
-    if (!parseResolution(env, &aw, &ah)) {
-      std::fprintf(stderr, "skyvex: SKYVEX_RESOLUTION=%s is not native, 640x480 or WxH (%d to %d each); "
-                           "drawing at 640x480\n", env, kMinPictureSide, kMaxPictureSide);
-      return;
-    }
-  }
+  if (aw < 0) return;
   if (aw == 0) {
     int dw = 0, dh = 0;
     if (!bk::displayNativeSize(&dw, &dh) || !fitScreenAspect(dw, dh, kScreenWidth, kScreenHeight, &aw, &ah)) return;
@@ -212,7 +184,7 @@ FxBool grSstWinOpen(FxU32, GrScreenResolution_t res, int, int, int, int, int) {
   if (res != GR_RESOLUTION_640x480 || g_open) return 0;
   int w, h;
   pictureSize(&w, &h);
-  if (!bk::displayOpen(w, h, settings().fullscreen)) return 0;
+  if (!bk::displayOpen(w, h, g_fullscreen)) return 0;
   g_surface.resize(w, h);
   g_tiles.reset(w, h);
   g_boardLook = boardLookAsked();
@@ -235,7 +207,7 @@ void grSstIdle(void) {}
 // the display shows, where it has one; else it goes from the surface.
 void grBufferSwap(int swapInterval) {
   if (!g_open) return;
-  const bool vsync = swapInterval > 0 && settings().vsync;
+  const bool vsync = swapInterval > 0 && g_vsync;
   if (tiled()) {
     RasterShown shown;
     shown.pixels = bk::displayBuffer(g_surface.width, g_surface.height, &shown.pitch);

@@ -142,8 +142,7 @@ const RasterStates &grStates(void);
 const uint32_t *grPicture(int *width, int *height);
 
 // Threads that draw the triangles: from 1 to kGrMaxThreads; 0 goes back to
-// the default, SKYVEX_THREADS, else the settings file's threads, else the
-// machine's count. Every count gives the same pictures. With more than
+// the default, one for each processor the program may run on. Every count gives the same pictures. With more than
 // one, triangles wait and are drawn at the next swap, clear, grSstIdle,
 // state change or grPicture.
 constexpr int kGrMaxThreads = 64;
@@ -153,8 +152,8 @@ int grThreads(void);
 // How the picture looks on the display and in captures: in full colour,
 // as drawn, or as the board showed it, each pixel in its 16-bit 5-6-5
 // colour with a 4 x 4 ordered dither. grPicture gives the picture as
-// drawn either way. Without this call (or with -1), SKYVEX_LOOK decides
-// (board or full), else full colour; read at grSstWinOpen.
+// drawn either way. Without this call (or with -1), full colour; read at
+// grSstWinOpen.
 #define GR_LOOK_FULL 0
 #define GR_LOOK_BOARD 1
 void grSetLook(int look);
@@ -168,7 +167,11 @@ void grSetOverlay(const char *corner, const char *centre, const char *panel);
 
 // The size of the picture the next grSstWinOpen draws (the program's
 // screen stays 640 x 480; the picture is scaled from it): 0 x 0 for the
-// display's own size with the screen's aspect kept. Without this call,
-// SKYVEX_RESOLUTION decides (native, 640x480 or WxH), else the settings
-// file's resolution, else 640 x 480.
+// display's own size with the screen's aspect kept. Without this call (or
+// with -1 x -1), 640 x 480.
 void grSetResolution(int width, int height);
+
+// Whether the display window grSstWinOpen opens starts at full screen
+// (no, without this call) and whether grBufferSwap's swaps with an
+// interval wait for the display's retrace (yes).
+void grSetDisplayMode(bool fullscreen, bool vsync);

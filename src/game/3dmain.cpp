@@ -12,10 +12,10 @@
 #include "game/myJoy.h"
 #include "game/mymouse.h"
 #include "game/random.h"
-#include "support/settings.h"
 #include "game/sound.h"
 #include "game/trigs.h"
 #include "game/winstuff.h"
+#include "raster/raster.h"
 
 double GameTime = 0, dt = 0, dt2 = 0, dt3 = 0;
 uint32_t startime, endtime;
@@ -101,78 +101,6 @@ void InitGlide(void) {
   grFogColorValue(FogColor);
   guFogGenerateExp(fogtable, density);
   grFogTable(fogtable);
-}
-
-// The near-plane point on the edge from working vertex a to b: placed from
-// the camera-space positions in oldv (the screen positions of vertices
-// behind the plane are meaningless), coloured from the lit vertices.
-static GrVertex NearPoint(const GrVertex &va, const GrVertex &vb, const GrVertex &oa,
-                          const GrVertex &ob, GrVertex out) {
-  float t = (1 - oa.z) / (ob.z - oa.z);
-  float px = oa.x + t * (ob.x - oa.x);
-  float py = oa.y + t * (ob.y - oa.y);
-  out.x = Snap16(px * Camzoomx + wHWidth);
-  out.y = Snap16(py * Camzoomy + wHHeight);
-  out.z = out.ooz = out.oow = 1;
-  out.r = va.r + t * (vb.r - va.r);
-  out.g = va.g + t * (vb.g - va.g);
-  out.b = va.b + t * (vb.b - va.b);
-  out.a = va.a + t * (vb.a - va.a);
-  return out;
-}
-
-int MyDrawTriangleTooClose(GrVertex bad1, GrVertex bad2, GrVertex bad3, GrVertex old1,
-                           GrVertex old2, GrVertex old3, Matrix rot, float x, float y, float z) {
-  int ch1 = bad1.z < 1, ch2 = bad2.z < 1, ch3 = bad3.z < 1;
-  int numbad = ch1 + ch2 + ch3;
-  if (numbad == 3) {
-    TryCount -= 1;
-    return 0;
-  }
-  if (numbad == 0) {
-    guDrawTriangleWithClip(&bad1, &bad2, &bad3);
-    return 1;
-  }
-
-  GrVertex *old[3] = {&old1, &old2, &old3};
-  for (GrVertex *o : old) {
-    o->x -= x;
-    o->y -= y;
-    o->z -= z;
-    PointMatMult(o, o, rot);
-  }
-
-  // Rotate cyclically, keeping the winding: two behind go first, one
-  // behind goes last.
-  GrVertex *bad[3] = {&bad1, &bad2, &bad3};
-  int first;
-  if (numbad == 2)
-    first = ch1 && ch2 ? 0 : ch2 && ch3 ? 1 : 2;
-  else
-    first = ch3 ? 0 : ch1 ? 1 : 2;
-  GrVertex newv[4], oldv[3];
-  for (int n = 0; n < 3; n++) {
-    newv[n] = *bad[(first + n) % 3];
-    oldv[n] = *old[(first + n) % 3];
-  }
-
-  if (numbad == 2) {
-    newv[0] = NearPoint(newv[0], newv[2], oldv[0], oldv[2], newv[0]);
-    newv[1] = NearPoint(newv[1], newv[2], oldv[1], oldv[2], newv[1]);
-    guDrawTriangleWithClip(&newv[0], &newv[1], &newv[2]);
-    return 1;
-  }
-
-  // One behind: the part in front is a quadrilateral, drawn as two
-  // triangles (the second winds the other way; the rasteriser takes both).
-  GrVertex behind = newv[2];
-  newv[2] = NearPoint(newv[0], behind, oldv[0], oldv[2], newv[2]);
-  newv[3] = NearPoint(newv[1], behind, oldv[1], oldv[2], GrVertex{});
-  guDrawTriangleWithClip(&newv[0], &newv[1], &newv[2]);
-  guDrawTriangleWithClip(&newv[1], &newv[2], &newv[3]);
-  AttCount += 1;
-  TryCount += 1;
-  return 1;
 }
 
 // Rolls the statistics window over; dt2 still holds its length.
@@ -382,6 +310,31 @@ void OptionKeys(void) {
   std::exit(0);
 }
 
+ConfigOptions &StartOptions() {
+  static ConfigOptions options;
+  return options;
+}
+
+void UseConfig(const Config &c) {
+  const Settings &s = c.settings;
+  // The loops before the threads that draw with them are started.
+  rasterUseLoops(c.loops == ConfigLoops::plain  ? RasterLoops::plain
+                 : c.loops == ConfigLoops::sse2 ? RasterLoops::sse2
+                                                : RasterLoops::avx2);
+  grSetResolution(s.resolutionWidth, s.resolutionHeight);
+  grSetThreads(s.threads);
+  grSetLook(c.boardLook ? GR_LOOK_BOARD : GR_LOOK_FULL);
+  grSetDisplayMode(s.fullscreen, s.vsync);
+  SoundEnabled = s.sound;
+  SoundVolume = s.volume;
+  MouseXScale = s.mouseXScale;
+  MouseYScale = s.mouseYScale;
+  InvertMouseY = s.invertMouseY;
+  KeyboardFire = s.keyboardFire;
+  ShowFps = s.showFps;
+  ShowPause = s.showPause;
+}
+
 int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow) {
   screenRes = GR_RESOLUTION_640x480;
   int argc = 0;
@@ -396,8 +349,13 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow)
 
   mainhwnd = StartWindow(hInstance, iCmdShow);
   Print(MyS);
-  // The settings file, its problems each on a line of their own.
-  for (const std::string &problem : loadSettings()) {
+  // The configuration, its problems each on a line of their own.
+  ConfigSources from;
+  from.options = StartOptions();
+  from.avx2 = rasterRuns(RasterLoops::avx2);
+  std::vector<std::string> problems;
+  UseConfig(buildConfig(from, &problems));
+  for (const std::string &problem : problems) {
     std::fprintf(stderr, "skyvex: %s\n", problem.c_str());
     std::snprintf(MyS, sizeof MyS, "%s", problem.c_str());
     Print(MyS);
@@ -423,8 +381,6 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow)
     Camera.fov();
   }
   PopulateWorld();
-  SoundEnabled = settings().sound;
-  SoundVolume = settings().volume;
   SoundInit();
   dt = 0;
   dt2 = 0;

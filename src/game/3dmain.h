@@ -1,23 +1,23 @@
 // The whole life of the program: start-up, the frame loop with its clock
 // and keys, frame statistics, graphics device set-up and the near-plane
-// clipping of landscape triangles.
+// clipping of landscape triangles. The parts other modules use have
+// headers of their own, included here: the clock, the picture's size and
+// view, the frame statistics, the input devices and the clipping.
 #pragma once
 #include <cstdint>
 
 #include "compat/glide.h"
-#include "game/math3d.h"
+#include "game/3dmain_clip.h"
+#include "game/3dmain_clock.h"
+#include "game/3dmain_input.h"
+#include "game/3dmain_stats.h"
+#include "game/3dmain_view.h"
 #include "game/Things.h"
 #include "compat/win.h"
+#include "support/config.h"
 
-extern double GameTime, dt, dt2, dt3;
-extern uint32_t startime, endtime;
 extern double SwitchCam;
-extern int paused;
-extern int mouseon;
-extern int JoyActive;
 extern int screenRes;
-extern float wWidth, wHeight, wHWidth, wHHeight, aspect;
-extern float alpha, gfov;
 extern entity_t Camera;
 extern uint32_t FogColor;
 extern char *argvbuf[32];
@@ -28,18 +28,17 @@ extern int VoodooRunning;
 extern int backbuffer;
 extern GrHwConfiguration hwconfig;
 
-// Frame statistics.
-extern int frameCount, AttCount, TryCount, AttOld, OldTryCount;
-extern int thingcount, rthing, oldframeCount, oldthingc, orthingc;
-
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char *szCmdLine, int iCmdShow);
+// The runner's options, set before WinMain: WinMain builds the
+// configuration from them, the environment and the settings file.
+ConfigOptions &StartOptions();
+// Hands each part its values of the configuration: the device, the pixel
+// loops, the sound, the mouse's scales, the fire keys and the overlay.
+void UseConfig(const Config &c);
 // Splits the command line at spaces into argvbuf (fakeName first).
 char **commandLineToArgv(const char *lpCmdLine, int *pArgc);
 // Opens the rasteriser and sets every render state; VoodooRunning on success.
 void InitGlide(void);
-// Draws a landscape triangle that may reach behind the near plane Z = 1.
-int MyDrawTriangleTooClose(GrVertex bad1, GrVertex bad2, GrVertex bad3, GrVertex old1,
-                           GrVertex old2, GrVertex old3, Matrix rot, float x, float y, float z);
 
 // The start-up world: the eleven entities on the list and the camera.
 void PopulateWorld(void);
@@ -55,3 +54,5 @@ void HelpKeys(void);            // F1 shows or hides the key help, Escape hides 
 void ShowOverlay(void);         // the key help, frame rate and "Paused" over the picture
 
 extern int KeyHelp;             // 1 while the key help shows
+extern bool ShowFps;            // the frame rate over the picture
+extern bool ShowPause;          // "Paused" over the picture while paused

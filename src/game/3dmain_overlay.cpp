@@ -4,10 +4,12 @@
 #include <cstdio>
 
 #include "game/3dmain.h"
-#include "support/settings.h"
 #include "game/winstuff.h"
+#include "support/settings.h"
 
 int KeyHelp = 0;
+// The defaults until UseConfig hands the configuration's values.
+bool ShowFps = Settings().showFps, ShowPause = Settings().showPause;
 
 // Every key the game knows, in a fixed-pitch font's columns.
 static const char kKeyHelp[] =
@@ -51,6 +53,6 @@ void ShowOverlay(void) {
   // The frame rate of the last whole second, as the statistics count it;
   // none before the first second has ended.
   char fps[32] = "";
-  if (settings().showFps && dt3 > 0) std::snprintf(fps, sizeof fps, "%d FPS", oldframeCount);
-  grSetOverlay(fps, settings().showPause && paused ? "Paused" : nullptr, KeyHelp ? kKeyHelp : nullptr);
+  if (ShowFps && dt3 > 0) std::snprintf(fps, sizeof fps, "%d FPS", oldframeCount);
+  grSetOverlay(fps, ShowPause && paused ? "Paused" : nullptr, KeyHelp ? kKeyHelp : nullptr);
 }

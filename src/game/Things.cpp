@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/3dmain.h"
+#include "game/3dmain_view.h"
 #include "game/land.h"
 #include "game/trigs.h"
 #include "game/winstuff.h"

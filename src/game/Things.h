@@ -221,3 +221,10 @@ extern float Camzoomx, Camzoomy;
 extern GrVertex FoVTri[3], FoVTriT[3];
 extern float Tridx[3], Tridz[3], Trib[3];
 extern int dist;
+
+// How far the chase camera turns per mouse count across and toward the
+// user (steps of 1/32768 turn), whether the mouse toward the user turns it
+// up, and whether Space, Enter and the mouse buttons fire.
+extern float MouseXScale, MouseYScale;
+extern bool InvertMouseY;
+extern bool KeyboardFire;

@@ -4,7 +4,7 @@
 // and fires when in range.
 #include <cmath>
 
-#include "game/3dmain.h"
+#include "game/3dmain_clock.h"
 #include "game/Things_auto.h"
 #include "game/trigs.h"
 

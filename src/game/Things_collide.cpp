@@ -1,6 +1,5 @@
 // The ground test at the end of every motion step: the patch under the
 // entity, the map's bounds, the ground level, falling, and shots ending.
-#include "game/3dmain.h"
 #include "game/Things.h"
 #include "game/land.h"
 

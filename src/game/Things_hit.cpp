@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "game/3dmain.h"
+#include "game/3dmain_clock.h"
 #include "game/random.h"
 #include "game/sound.h"
 #include "game/Things.h"

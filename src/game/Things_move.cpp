@@ -1,20 +1,13 @@
 // The motion step: one frame of one entity. Behaviour first (autopilot,
 // pilot controls), then the motion model of its movetype, the altitude
 // clamp, the camera role of its flag, and last the ground and bounds.
-#include "game/3dmain.h"
+#include "game/3dmain_clock.h"
 #include "game/Things.h"
 #include "game/Things_auto.h"
 #include "game/mymouse.h"
-#include "support/settings.h"
 #include "game/trigs.h"
 #include "game/winstuff.h"
-
-
-// Brings an angle into [0, 32768).
-static void WrapAngle(float &a) {
-  while (a < 0) a += 32768;
-  while (a >= 32768) a -= 32768;
-}
+#include "support/settings.h"
 
 // Turns an own-frame vector by pitch and then by yaw into the world frame.
 static void TurnByPitchYaw(float dx, float dy, float dz, float pitch, float yaw, float *vx,
@@ -53,6 +46,10 @@ static void Recentre(float &offset, float rest) {
     offset -= kDeg;
 }
 
+// The defaults until UseConfig hands the configuration's values.
+float MouseXScale = Settings().mouseXScale, MouseYScale = Settings().mouseYScale;
+bool InvertMouseY = Settings().invertMouseY;
+
 // Sits 192 units behind and a little above the target and looks along its
 // heading plus the mouse's offset (10 steps of yaw per count across and one
 // of pitch per count toward the user, unless the settings file says
@@ -61,9 +58,8 @@ static void ChaseRig(entity_t *rig) {
   rig->dz = -192, rig->dx = 0, rig->dy = 0;
   GDx = GDy = 0;
   MouseRead(mainhwnd);
-  const Settings &s = settings();
-  rig->dyaw += s.mouseXScale * GDx;
-  rig->dpitch += (s.invertMouseY ? -s.mouseYScale : s.mouseYScale) * GDy;
+  rig->dyaw += MouseXScale * GDx;
+  rig->dpitch += (InvertMouseY ? -MouseYScale : MouseYScale) * GDy;
   entity_t *t = RigTarget(rig);
   if (!t) {
     HoldStill(rig);

@@ -5,7 +5,8 @@
 // except the sideways speed and a flying craft's climb, which keys add to.
 #include <cstdint>
 
-#include "game/3dmain.h"
+#include "game/3dmain_clock.h"
+#include "game/3dmain_input.h"
 #include "game/myJoy.h"
 #include "game/mymouse.h"
 #include "support/settings.h"
@@ -15,12 +16,15 @@
 // The joystick's two fire buttons, as bits of its button word.
 static const uint32_t kButton1 = 1, kButton2 = 2;
 
+// The default until UseConfig hands the configuration's value.
+bool KeyboardFire = Settings().keyboardFire;
+
 // The keys and mouse buttons that fire as the joystick's buttons do,
 // unless the settings file turns them off: Space and the left mouse button
 // as button 1, Enter and the right one as button 2 (the mouse's only
 // while it holds the pointer).
 static uint32_t FireKeys(void) {
-  if (!settings().keyboardFire) return 0;
+  if (!KeyboardFire) return 0;
   uint32_t buttons = uint32_t(MouseButtons());
   if (keys[VK_SPACE]) buttons |= kButton1;
   if (keys[VK_RETURN]) buttons |= kButton2;

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <new>
 
-#include "game/3dmain.h"
+#include "game/3dmain_stats.h"
+#include "game/3dmain_view.h"
 #include "game/Things.h"
 #include "game/land.h"
 

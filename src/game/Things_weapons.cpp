@@ -3,7 +3,7 @@
 // map or touch the ground, or they hit a ship or tank.
 #include <new>
 
-#include "game/3dmain.h"
+#include "game/3dmain_clock.h"
 #include "game/sound.h"
 #include "game/Things.h"
 #include "game/winstuff.h"

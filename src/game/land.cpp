@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/3dmain.h"
+#include "game/3dmain_clip.h"
+#include "game/3dmain_clock.h"
+#include "game/3dmain_stats.h"
+#include "game/3dmain_view.h"
 #include "game/random.h"
 #include "game/winstuff.h"
 

@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "game/3dmain.h"
+#include "game/3dmain_clock.h"
 #include "compat/sound_out.h"
+#include "game/Things.h"
 #include "game/winstuff.h"
 
 bool SoundEnabled = true;

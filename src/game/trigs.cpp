@@ -14,3 +14,20 @@ int initTrigs(void) {
   }
   return 1;
 }
+
+void WrapAngle(float &a) {
+  if (!std::isfinite(a)) {
+    a = 0;
+    return;
+  }
+  // The remainder is exact and keeps a's sign: a less whole turns, the
+  // value that adding or taking one turn at a time reaches. A negative one
+  // then takes one turn more, rounded, as that last step is; a whole number
+  // of turns below 0 leaves -0, which the turn brings to 32768 and so to 0.
+  float r = std::fmod(a, 32768.0f);
+  if (a < 0) {
+    r += 32768;
+    if (r >= 32768) r -= 32768;
+  }
+  a = r;
+}

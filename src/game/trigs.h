@@ -11,3 +11,7 @@ extern float Sin[TRIG_STEPS];
 
 // Fills Cos and Sin; returns 1. Called once at start-up.
 int initTrigs(void);
+
+// Brings an angle into [0, 32768) by whole turns. An angle that is no
+// number or infinite has no place on the circle and becomes 0.
+void WrapAngle(float &a);

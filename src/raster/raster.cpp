@@ -180,24 +180,18 @@ const char *rasterLoopsName(RasterLoops loops) {
   return loops == RasterLoops::avx2 ? "avx2" : loops == RasterLoops::sse2 ? "sse2" : "plain";
 }
 
-// The loops for the whole run, chosen once.
+// The loops asked for at start-up, if any.
+static bool g_loopsAsked = false;
+static RasterLoops g_askedLoops = RasterLoops::plain;
+
+void rasterUseLoops(RasterLoops loops) {
+  g_loopsAsked = rasterRuns(loops);
+  g_askedLoops = loops;
+}
+
 RasterLoops rasterMachineLoops() {
-  static const RasterLoops chosen = [] {
-    const RasterLoops best = rasterRuns(RasterLoops::avx2) ? RasterLoops::avx2 : RasterLoops::sse2;
-    const char *env = std::getenv("SKYVEX_CPU");
-    if (!env || !*env) return best;
-    const char *bestName = rasterLoopsName(best);
-    if (std::strcmp(env, "plain") == 0) return RasterLoops::plain;
-    if (std::strcmp(env, "sse2") == 0) return RasterLoops::sse2;
-    if (std::strcmp(env, "avx2") == 0) {
-      if (best == RasterLoops::avx2) return best;
-      std::fprintf(stderr, "skyvex: SKYVEX_CPU=avx2, but this processor has no AVX2; using %s\n", bestName);
-      return best;
-    }
-    std::fprintf(stderr, "skyvex: SKYVEX_CPU=%s is not plain, sse2 or avx2; using %s\n", env, bestName);
-    return best;
-  }();
-  return chosen;
+  static const RasterLoops best = rasterRuns(RasterLoops::avx2) ? RasterLoops::avx2 : RasterLoops::sse2;
+  return g_loopsAsked ? g_askedLoops : best;
 }
 
 void rasterCompile(RasterPipeline &p, const RasterStates &st, RasterLoops loops) {

@@ -133,12 +133,13 @@ struct RasterPipeline {
 // the set-up compiled for AVX2). All give the same pixels; the plain loop
 // is the reference the others are tested against.
 enum class RasterLoops { plain, sse2, avx2 };
-// The loops of this run, chosen once: SKYVEX_CPU (plain, sse2 or avx2)
-// when it is set, else the best the processor runs (AVX2 when it has it,
-// else SSE2). A value that is none of those, or avx2 on a processor
-// without it, is one line on standard error, and the best is used.
-// Nothing else asks the processor what it runs.
+// The loops of this run: those rasterUseLoops asked for, else the best the
+// processor runs (AVX2 when it has it, else SSE2). Nothing else asks the
+// processor what it runs.
 RasterLoops rasterMachineLoops();
+// Asks for the loops of the run, before anything is drawn; loops this
+// processor does not run are not taken.
+void rasterUseLoops(RasterLoops loops);
 // Whether this processor runs those loops.
 bool rasterRuns(RasterLoops loops);
 // "plain", "sse2" or "avx2".

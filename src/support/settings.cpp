@@ -13,24 +13,22 @@
 
 namespace {
 
-Settings g_settings;
-
 // A settings file is a few hundred bytes; anything much larger is some
 // other file and is not read.
 const size_t kMaxFileBytes = 64 * 1024;
 // Names and values quoted in a problem line are cut to this length.
 const size_t kMaxQuoted = 40;
-const int kMaxThreads = 64;
 const float kMaxMouseScale = 1000;
 const int kMaxVolume = 100;
 
-std::string trim(const std::string &s) {
+}  // namespace
+
+std::string withoutBlanks(const std::string &s) {
   size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
   return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
-// A name or value as it goes into a problem line: printable, and short.
-std::string quoted(const std::string &s) {
+std::string quotedInProblem(const std::string &s) {
   std::string q;
   for (char c : s.substr(0, kMaxQuoted)) {
     unsigned char u = static_cast<unsigned char>(c);
@@ -38,6 +36,8 @@ std::string quoted(const std::string &s) {
   }
   return "\"" + q + (s.size() > kMaxQuoted ? "...\"" : "\"");
 }
+
+namespace {
 
 bool readYesNo(const std::string &v, bool *out) {
   static const char *const yes[] = {"yes", "on", "true", "1"};
@@ -107,9 +107,15 @@ const Rule kRules[] = {
     {"show_pause", "yes or no", [](const std::string &v, Settings &s) { return readYesNo(v, &s.showPause); }},
 };
 
+const Rule *findRule(const std::string &name) {
+  for (const Rule &r : kRules)
+    if (strcasecmp(name.c_str(), r.name) == 0) return &r;
+  return nullptr;
+}
+
 // One line of the file; false with the reason in *why when it is ignored.
 bool parseLine(std::string line, Settings &s, std::string *why) {
-  line = trim(line.substr(0, line.find('#')));
+  line = withoutBlanks(line.substr(0, line.find('#')));
   if (line.empty()) return true;
   for (char c : line)
     if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) {
@@ -117,28 +123,26 @@ bool parseLine(std::string line, Settings &s, std::string *why) {
       return false;
     }
   size_t eq = line.find('=');
-  std::string name = eq == std::string::npos ? std::string() : trim(line.substr(0, eq));
+  std::string name = eq == std::string::npos ? std::string() : withoutBlanks(line.substr(0, eq));
   if (name.empty()) {
     *why = "not \"name = value\"";
     return false;
   }
-  std::string value = trim(line.substr(eq + 1));
-  for (const Rule &r : kRules) {
-    if (strcasecmp(name.c_str(), r.name) != 0) continue;
-    if (value.empty()) {
-      *why = std::string("no value for ") + r.name + " (" + r.expected + ")";
-      return false;
-    }
-    Settings changed = s;
-    if (!r.read(value, changed)) {
-      *why = "bad value " + quoted(value) + " for " + r.name + " (" + r.expected + ")";
-      return false;
-    }
-    s = changed;
-    return true;
+  std::string value = withoutBlanks(line.substr(eq + 1));
+  const Rule *r = findRule(name);
+  if (!r) {
+    *why = "unknown name " + quotedInProblem(name);
+    return false;
   }
-  *why = "unknown name " + quoted(name);
-  return false;
+  if (value.empty()) {
+    *why = std::string("no value for ") + r->name + " (" + r->expected + ")";
+    return false;
+  }
+  if (!readSetting(name, value, &s)) {
+    *why = "bad value " + quotedInProblem(value) + " for " + r->name + " (" + r->expected + ")";
+    return false;
+  }
+  return true;
 }
 
 // The whole file into *text, or false with the problem in *why. Only a
@@ -179,20 +183,29 @@ bool readFile(const std::string &path, std::string *text, std::string *why, bool
 
 }  // namespace
 
-const Settings &settings() { return g_settings; }
-
-std::string settingsPath() {
-  const char *config = std::getenv("XDG_CONFIG_HOME");
-  if (config && config[0] == '/') return std::string(config) + "/skyvex/skyvex.conf";
-  const char *home = std::getenv("HOME");
+std::string settingsPath(const char *configHome, const char *home) {
+  if (configHome && configHome[0] == '/') return std::string(configHome) + "/skyvex/skyvex.conf";
   if (home && home[0] == '/') return std::string(home) + "/.config/skyvex/skyvex.conf";
   return "";
+}
+
+bool readSetting(const std::string &name, const std::string &value, Settings *s) {
+  const Rule *r = findRule(name);
+  const std::string v = withoutBlanks(value);
+  if (!r || v.empty()) return false;
+  Settings changed = *s;
+  if (!r->read(v, changed)) return false;
+  *s = changed;
+  return true;
 }
 
 Settings parseSettings(const std::string &text, const std::string &fileName,
                        std::vector<std::string> *problems) {
   Settings s;
-  size_t start = 0;
+  // Some editors begin a UTF-8 file with a byte-order mark: it is no part
+  // of the first line.
+  static const char kByteOrderMark[] = "\xEF\xBB\xBF";
+  size_t start = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
   for (int number = 1; start < text.size(); number++) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
@@ -206,19 +219,15 @@ Settings parseSettings(const std::string &text, const std::string &fileName,
   return s;
 }
 
-std::vector<std::string> loadSettings() {
-  std::vector<std::string> problems;
-  g_settings = Settings();
-  const std::string path = settingsPath();
-  if (path.empty()) return problems;
+Settings loadSettings(const std::string &path, std::vector<std::string> *problems) {
+  if (path.empty()) return Settings();
   std::string text, why;
   bool missing = false;
   if (!readFile(path, &text, &why, &missing)) {
-    if (!missing) problems.push_back(path + ": " + why + ", no settings read");
-    return problems;
+    if (!missing) problems->push_back(path + ": " + why + ", no settings read");
+    return Settings();
   }
-  g_settings = parseSettings(text, path, &problems);
-  return problems;
+  return parseSettings(text, path, problems);
 }
 
 std::vector<std::string> settingNames() {

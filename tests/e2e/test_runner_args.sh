@@ -67,9 +67,12 @@ done <<'CASES'
 CASES
 
 # The ends of the ranges are accepted and cost nothing for their length.
+# The longest step with the mouse flung far turns the chase rig by more
+# than a float can wrap one turn at a time.
 for args in "--frames 3 --key 2147483647:q" "--frames 3 --hold 2147483646-2147483647:q" \
             "--frames 3 --hold 1-100000000:caps" "--frames 3 --close 2147483647" \
-            "--frames 3 --step-ms 2147483647 --capture-every 2147483647 --seed 4294967295"; do
+            "--frames 3 --step-ms 2147483647 --capture-every 2147483647 --seed 4294967295" \
+            "--frames 177 --seed 1 --step-ms 2147483647 --key 1:caps --mouse 176:661063,851666"; do
   measure $args
   check "[$args] exit code" 0 "$rc"
   [ "$ms" -lt $MAX_MS ] || fail "[$args] took $ms ms of processor time"

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "game/3dmain.h"
+#include "game/3dmain_clock.h"
+#include "game/3dmain_stats.h"
+#include "game/3dmain_view.h"
 #include "backend/headless.h"
 #include "game/land.h"
 #include "game/trigs.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/3dmain.h"
 #include "game/Things_auto.h"
 #include "../world_support.h"
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "game/3dmain_clip.h"
 #include "../land_support.h"
 
 namespace {

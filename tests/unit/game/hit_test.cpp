@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "game/3dmain.h"
 #include "game/myJoy.h"
 #include "game/random.h"
 #include "../nothrow_refusal.h"

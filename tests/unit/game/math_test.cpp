@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "game/math3d.h"
 #include "game/trigs.h"
@@ -113,6 +117,53 @@ TEST_F(Tables, PointTransformKeepsOtherFieldsAndWorksInPlace) {
   EXPECT_EQ(out.x, 10);
   EXPECT_EQ(out.y, 20);
   EXPECT_EQ(out.z, 30);
+}
+
+// The wrap as the game first did it, one turn at a time: the reference for
+// every angle at which it ends (below 2^39, where each turn is exact).
+float WrapByTurns(float a) {
+  while (a < 0) a += 32768;
+  while (a >= 32768) a -= 32768;
+  return a;
+}
+
+uint32_t Bits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+float Wrapped(float a) {
+  WrapAngle(a);
+  return a;
+}
+
+// Bit for bit, signed zeros included: the edges of a turn and the floats
+// next to them, tiny negatives whose last turn rounds up to a whole one,
+// and a spread of every size up to 2^30 of either sign.
+TEST(WrapAngle, GivesTheTurnByTurnResultBitForBit) {
+  std::vector<float> angles = {0.0f, -0.0f, 1e-45f, -1e-45f, -1e-30f, -1e-10f, -0.001f,
+                               16384, -16384, 32767.998f, -32767.998f, 1e7f, -1e7f};
+  for (int turns = -64; turns <= 64; turns++) {
+    float a = 32768.0f * float(turns);
+    for (int k = 0; k < 4; k++, a = std::nextafter(a, -INFINITY)) angles.push_back(a);
+    a = 32768.0f * float(turns);
+    for (int k = 0; k < 4; k++, a = std::nextafter(a, INFINITY)) angles.push_back(a);
+  }
+  std::mt19937 rng(27);
+  std::uniform_int_distribution<int> exponent(-149, 30);
+  std::uniform_real_distribution<float> mantissa(1.0f, 2.0f);
+  for (int i = 0; i < 100000; i++)
+    angles.push_back(std::ldexp(mantissa(rng), exponent(rng)) * (i % 2 ? -1.0f : 1.0f));
+  for (float a : angles) ASSERT_EQ(Bits(Wrapped(a)), Bits(WrapByTurns(a))) << a;
+}
+
+// Where a turn no longer changes the float the wrap still ends: such an
+// angle is a whole number of turns, and one that is no number or infinite
+// has no place on the circle; all of them give +0.
+TEST(WrapAngle, HugeAndNonFiniteAnglesGiveZero) {
+  for (float a : {0x1p39f, 1e12f, -1e12f, 0x1.fffffep45f, FLT_MAX, -FLT_MAX, INFINITY, -INFINITY, NAN})
+    EXPECT_EQ(Bits(Wrapped(a)), Bits(0.0f)) << a;
 }
 
 }  // namespace

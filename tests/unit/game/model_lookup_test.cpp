@@ -98,6 +98,10 @@ TEST_F(InstalledLookup, TheFirstFolderHoldingTheModelWins) {
 }
 
 TEST_F(InstalledLookup, AModelFoundNowhereIsReportedOnceWithEveryFolder) {
+  // A folder whose path runs through a regular file holds no model, as a
+  // missing one: no file there that cannot be read.
+  fs::remove_all(root / "xdg/skyvex");
+  ASSERT_TRUE(WriteFile((root / "xdg/skyvex").string(), {'x'}));
   testing::internal::CaptureStderr();
   entity_t a("nowhere.lwo"), b("NOWHERE.lwo"), c("nowhere.lwo");
   const std::string err = testing::internal::GetCapturedStderr();

@@ -2,6 +2,7 @@
 // the camera rigs, including what they follow when targets go away.
 #include <cmath>
 
+#include "game/3dmain.h"
 #include "../world_support.h"
 
 namespace {

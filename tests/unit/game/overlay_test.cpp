@@ -49,7 +49,7 @@ TEST_F(OverlayTest, FrameRateAndPauseOnlyAsTheSettingsAsk) {
   EXPECT_EQ(headless::overlay().corner, "");
   EXPECT_EQ(headless::overlay().centre, "");
 
-  LoadedFile f("show_fps = yes\nshow_pause = yes\n");
+  ConfiguredFile f("show_fps = yes\nshow_pause = yes\n");
   frame();
   EXPECT_EQ(headless::overlay().corner, "57 FPS");
   EXPECT_EQ(headless::overlay().centre, "Paused");

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/3dmain.h"
+#include "game/3dmain_clock.h"
 #include "backend/headless.h"
 #include "game/sound.h"
 #include "game/trigs.h"
@@ -169,6 +169,18 @@ TEST_F(SoundTest, TheSoundsHaveTheirOwnCharacters) {
   EXPECT_LT(Brightness(ship, 1.0, 1.4), Brightness(ship, 0.0, 0.1) / 4);
 }
 
+// The blasts are noise through low-pass stages, which keep any offset the
+// noise has: their mean stays small beside their loudness.
+TEST_F(SoundTest, TheBlastsNoiseHasNoOffset) {
+  for (SoundKind kind : {SOUND_TANK_HIT, SOUND_SHIP_HIT}) {
+    std::vector<float> s = SynthesiseSound(kind);
+    double sum = 0;
+    for (float x : s) sum += x;
+    const double mean = sum / double(s.size()), rms = std::sqrt(SumOfSquares(s) / double(s.size()));
+    EXPECT_LT(std::fabs(mean), 0.02 * rms) << kind << ": mean " << mean << ", rms " << rms;
+  }
+}
+
 TEST_F(SoundTest, AVoiceIsMixedOnItsSideAndItsGainsGlideWhenTheListenerTurns) {
   ASSERT_TRUE(MixStart(SOUND_SHIP_HIT, 300, 0, 0));  // on the right at yaw 0
   std::vector<int16_t> first = Mix(2048);
@@ -266,6 +278,75 @@ TEST_F(SoundTest, TheEngineHumsHigherWhenFasterAndFadesOutWhenOff) {
   EXPECT_EQ(late.left + late.right, 0);
 }
 
+TEST_F(SoundTest, TheHumIsTheSameForwardAndBackward) {
+  std::vector<int16_t> hum[2];
+  for (int backward = 0; backward < 2; backward++) {
+    MixReset();
+    MixEngine(true, 0, 0, 150, backward ? -1000.0f : 1000.0f);
+    hum[backward] = Mix(kSoundRate / 2);
+  }
+  EXPECT_EQ(hum[0], hum[1]);
+}
+
+TEST_F(SoundTest, AfterALongSkipTheHumIsAtItsLevelFromTheFirstFrame) {
+  MixEngine(true, 0, 0, 150, 200);
+  MixSkip(kSoundRate);
+  std::vector<int16_t> first = Mix(480), later = Mix(kSoundRate / 4);
+  auto loudest = [](const std::vector<int16_t> &v) {
+    int most = 0;
+    for (size_t i = 0; i < v.size(); i += 2) most = std::max(most, std::abs(int(v[i])));
+    return most;
+  };
+  // Over 10 ms, most of a period: a hum fading in from nothing would still
+  // be below a fifth of its level.
+  EXPECT_GT(loudest(first), loudest(later) / 3);
+}
+
+// Mixing sounds of the test's own, put in the place of one kind.
+struct MixOwnSound : SoundTest {
+  static constexpr SoundKind kKind = SOUND_RAM;
+  void TearDown() override {
+    MixSetSound(kKind, SynthesiseSound(kKind));
+    SoundTest::TearDown();
+  }
+};
+
+TEST_F(MixOwnSound, AFreshVoiceStartsAtItsPlacedGains) {
+  MixSetSound(kKind, std::vector<float>(4096, 0.25f));
+  ASSERT_TRUE(MixStart(kKind, 300, 0, 0));
+  std::vector<int16_t> out = Mix(1024);
+  EXPECT_GT(out[1], 1000);
+  EXPECT_EQ(out[1], out[2 * 1023 + 1]);  // no glide up from silence
+}
+
+TEST_F(MixOwnSound, ANegatedSoundMixesToExactlyNegatedSamples) {
+  std::vector<float> s = SynthesiseSound(SOUND_SHIP_HIT);
+  std::vector<int16_t> mixed[2];
+  for (int negated = 0; negated < 2; negated++) {
+    MixReset();
+    MixSetSound(kKind, s);
+    for (int i = 0; i < 4; i++) MixStart(kKind, 300, 0, 100);  // loud enough to bend
+    mixed[negated] = Mix(9600);
+    for (float &x : s) x = -x;
+  }
+  for (size_t i = 0; i < mixed[0].size(); i++) ASSERT_EQ(mixed[1][i], -mixed[0][i]) << i;
+}
+
+// A voice is ranked by the loudest it will still be: one silent now but
+// loud at its end is kept over voices that are quieter all along.
+TEST_F(MixOwnSound, ASoundSilentNowButLoudLaterIsNotTheQuietest) {
+  std::vector<float> late(4096, 0.0f);
+  std::fill(late.begin() + 2048, late.end(), 0.9f);
+  MixSetSound(kKind, late);
+  ASSERT_TRUE(MixStart(kKind, 300, 0, 0));  // close, on the right
+  // The others wholly on the left, far away; one more a little nearer
+  // takes the place of one of them.
+  for (int i = 0; i < kSoundVoices - 1; i++) ASSERT_TRUE(MixStart(SOUND_SHIP_HIT, -3000, 0, 0));
+  ASSERT_TRUE(MixStart(SOUND_SHIP_HIT, -1000, 0, 0));
+  Energy e = EnergyOf(Mix(4096), 2048, 4096);
+  EXPECT_GT(e.right, 0.1 * e.left);
+}
+
 // The game's side, through the headless output.
 struct SoundGame : SoundTest {
   void SetUp() override {
@@ -323,6 +404,17 @@ TEST_F(SoundGame, EachFrameMixesTheClockTimeSinceTheLastFromTheFirstFramesStart)
   paused = 1;  // the clock runs on while the game is paused
   EXPECT_EQ(frame(1549), 16u * kSoundFramesPerMs);
   EXPECT_EQ(finish().size(), 2u * 1549 * kSoundFramesPerMs);
+}
+
+// A frame's stretch goes out in pieces, only the first marked as such: a
+// live output drops its backlog there, never between the pieces.
+TEST_F(SoundGame, AFrameIsOneStretchHowEverManyPiecesItTakes) {
+  ASSERT_TRUE(headless::recordSound(path));
+  const uint64_t before = headless::soundStretchesOut();
+  EXPECT_EQ(frame(16), 16u * kSoundFramesPerMs);
+  EXPECT_EQ(frame(1533), 1517u * kSoundFramesPerMs);  // 71 pieces
+  EXPECT_EQ(headless::soundStretchesOut() - before, 2u);
+  finish();
 }
 
 TEST_F(SoundGame, OfALongFrameALiveOutputGetsTheNewestPartAndTheRestPassesUnheard) {

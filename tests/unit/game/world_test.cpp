@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "game/3dmain.h"
 #include "game/random.h"
 #include "../land_support.h"
 #include "../nothrow_refusal.h"

@@ -20,7 +20,6 @@
 #include "raster/raster_pool.h"
 #include "raster/raster_tiles.h"
 #include "support/resolution.h"
-#include "support/settings.h"
 #include "game/winstuff.h"
 
 namespace {
@@ -517,11 +516,8 @@ TEST(RasterThreads, TheDefaultCountIsTheProcessorsTheProcessMayUse) {
     if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &two), n++;
   ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
   EXPECT_EQ(rasterMachineThreads(), 2);
-  const char *env = std::getenv("SKYVEX_THREADS");
-  if ((!env || !*env) && settings().threads == 0) {
-    grSetThreads(0);
-    EXPECT_EQ(grThreads(), 2) << "the device's default";
-  }
+  grSetThreads(0);
+  EXPECT_EQ(grThreads(), 2) << "the device's default";
   ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
   grSetThreads(0);
   EXPECT_EQ(rasterMachineThreads(), CPU_COUNT(&all));

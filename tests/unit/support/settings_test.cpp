@@ -79,6 +79,29 @@ TEST(Settings, EachNameTakesItsValue) {
   EXPECT_EQ(s.resolutionWidth, 0);
   EXPECT_EQ(s.resolutionHeight, 0);
   EXPECT_EQ(s.threads, 5) << "the later line wins";
+
+  // The ends of each range, tabs inside a line, and a byte-order mark
+  // before the first line (what some editors write) are taken. Each value
+  // differs from the line before it, so a refused line shows.
+  const struct {
+    const char *text;
+    bool (*holds)(const Settings &);
+  } taken[] = {
+      {"threads = 3\nthreads = 64\n", [](const Settings &t) { return t.threads == 64; }},
+      {"threads = 3\nthreads = 1\n", [](const Settings &t) { return t.threads == 1; }},
+      {"volume = 20\nvolume = 100\n", [](const Settings &t) { return t.volume == 100; }},
+      {"volume = 20\nvolume = 0\n", [](const Settings &t) { return t.volume == 0; }},
+      {"mouse_x_scale = -1000\n", [](const Settings &t) { return t.mouseXScale == -1000.0f; }},
+      {"mouse_y_scale = 1000\n", [](const Settings &t) { return t.mouseYScale == 1000.0f; }},
+      {"threads\t=\t4\n", [](const Settings &t) { return t.threads == 4; }},
+      {"\xEF\xBB\xBFresolution = 800x600\n", [](const Settings &t) { return t.resolutionWidth == 800; }},
+  };
+  for (const auto &c : taken) {
+    problems.clear();
+    s = parseSettings(c.text, "f", &problems);
+    EXPECT_TRUE(problems.empty()) << c.text << problems[0];
+    EXPECT_TRUE(c.holds(s)) << c.text;
+  }
 }
 
 // A line that cannot be used: one problem naming the file and its line,
@@ -102,12 +125,14 @@ TEST(Settings, BadLinesAreReportedAndIgnored) {
       {"vsync = maybe", "bad value \"maybe\" for vsync (yes or no), line ignored"},
       {"mouse_y_scale = nan", "bad value \"nan\" for mouse_y_scale (a number from -1000 to 1000), line ignored"},
       {"mouse_y_scale = 1001", "bad value \"1001\" for mouse_y_scale (a number from -1000 to 1000), line ignored"},
+      {"mouse_x_scale = -1001", "bad value \"-1001\" for mouse_x_scale (a number from -1000 to 1000), line ignored"},
       {"mouse_x_scale = 1,5", "bad value \"1,5\" for mouse_x_scale (a number from -1000 to 1000), line ignored"},
       {"volume = 101", "bad value \"101\" for volume (a whole number from 0 to 100), line ignored"},
       {"threads = 4\x01", "control characters, not text, line ignored"},
       {"k\xc3\xa4se = 1", "unknown name \"k??se\", line ignored"},
       {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa = 1",
        "unknown name \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...\", line ignored"},
+      {"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb = 1", "unknown name \"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\", line ignored"},
   };
   for (const Case &c : cases) {
     std::vector<std::string> problems;
@@ -132,21 +157,17 @@ TEST(Settings, WhereTheFileIs) {
       {"no file without an absolute HOME", "", "h", ""},
       {"nor without any", "", "", ""},
   };
-  for (const Case &c : cases) {
-    Environment env;
-    env.set("XDG_CONFIG_HOME", c.config);
-    env.set("HOME", c.home);
-    EXPECT_EQ(settingsPath(), c.want) << c.what;
-  }
+  for (const Case &c : cases) EXPECT_EQ(settingsPath(c.config, c.home), c.want) << c.what;
+  EXPECT_EQ(settingsPath(nullptr, nullptr), "") << "neither set";
 }
 
 TEST(Settings, LoadedFromTheFileWithProblemsNamingIt) {
   LoadedFile f("# mine\nmouse_y_scale = 3\nvolume = 50\nsoudn = off\nshow_fps = yes\n");
   ASSERT_EQ(f.problems.size(), 1u);
   EXPECT_EQ(f.problems[0], f.path + ":4: unknown name \"soudn\", line ignored");
-  EXPECT_EQ(settings().mouseYScale, 3.0f);
-  EXPECT_EQ(settings().volume, 50);
-  EXPECT_TRUE(settings().showFps);
+  EXPECT_EQ(f.settings.mouseYScale, 3.0f);
+  EXPECT_EQ(f.settings.volume, 50);
+  EXPECT_TRUE(f.settings.showFps);
 }
 
 // A missing file is no problem; files that are no settings file are not
@@ -154,9 +175,13 @@ TEST(Settings, LoadedFromTheFileWithProblemsNamingIt) {
 // make the start wait for a writer.
 TEST(Settings, FilesThatAreNoSettingsFile) {
   ScratchFolder folder;
-  Environment env;
-  env.set("XDG_CONFIG_HOME", folder.path);
   const std::string dir = folder.path + "/skyvex", path = dir + "/skyvex.conf";
+  Settings settings;
+  auto loadSettings = [&] {
+    std::vector<std::string> problems;
+    settings = ::loadSettings(path, &problems);
+    return problems;
+  };
   EXPECT_TRUE(loadSettings().empty()) << "no skyvex folder";
   std::ofstream(dir) << "volume = 5\n";
   std::vector<std::string> problems = loadSettings();
@@ -195,7 +220,26 @@ TEST(Settings, FilesThatAreNoSettingsFile) {
   problems = loadSettings();
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0], path + ": larger than 64 KiB, not a settings file, no settings read");
-  EXPECT_EQ(settings().volume, 100);
+  EXPECT_EQ(settings.volume, 100);
+
+  {  // exactly 64 KiB is still read
+    std::string text = "volume = 5\n";
+    while (text.size() < 64 * 1024 - 1) text += "#";
+    std::ofstream(path, std::ios::trunc) << text << "\n";
+  }
+  problems = loadSettings();
+  EXPECT_TRUE(problems.empty()) << problems[0];
+  EXPECT_EQ(settings.volume, 5);
+
+  // A file whose size reads 0 but that holds far more (a /proc file of
+  // megabytes, where the system has it) is measured as it is read.
+  unlink(path.c_str());
+  if (std::ifstream("/proc/kallsyms").good() && symlink("/proc/kallsyms", path.c_str()) == 0) {
+    problems = loadSettings();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], path + ": larger than 64 KiB, not a settings file, no settings read");
+    unlink(path.c_str());
+  }
 
   if (geteuid() != 0) {  // root reads any file
     std::ofstream(path, std::ios::trunc) << "volume = 5\n";
@@ -204,11 +248,12 @@ TEST(Settings, FilesThatAreNoSettingsFile) {
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0], path + ": Permission denied, no settings read");
   }
-  EXPECT_EQ(settings().volume, 100);
+  EXPECT_EQ(settings.volume, 100);
 }
 
-// The device takes the picture size, the thread count, full screen and
-// vsync from the file, and the environment wins over it.
+// The device is handed the picture size, the thread count, full screen
+// and vsync of the configuration built from the file, the environment
+// winning over it.
 struct DeviceSettingsTest : ::testing::Test {
   void SetUp() override {
     VoodooRunning = 0;
@@ -221,8 +266,6 @@ struct DeviceSettingsTest : ::testing::Test {
     VoodooRunning = 0;
   }
   void open() {
-    grSetThreads(0);
-    grSetResolution(-1, -1);
     InitGlide();
     ASSERT_EQ(VoodooRunning, 1);
     grBufferSwap(1);
@@ -233,7 +276,7 @@ TEST_F(DeviceSettingsTest, FromTheFile) {
   Environment env;
   env.set("SKYVEX_RESOLUTION", "");
   env.set("SKYVEX_THREADS", "");
-  LoadedFile f("resolution = 320x200\nthreads = 3\nfullscreen = yes\nvsync = no\n");
+  ConfiguredFile f("resolution = 320x200\nthreads = 3\nfullscreen = yes\nvsync = no\n");
   open();
   int w = 0, h = 0;
   grPicture(&w, &h);
@@ -248,7 +291,7 @@ TEST_F(DeviceSettingsTest, TheEnvironmentWins) {
   Environment env;
   env.set("SKYVEX_RESOLUTION", "400x300");
   env.set("SKYVEX_THREADS", "2");
-  LoadedFile f("resolution = 320x200\nthreads = 3\n");
+  ConfiguredFile f("resolution = 320x200\nthreads = 3\n");
   open();
   int w = 0, h = 0;
   grPicture(&w, &h);
