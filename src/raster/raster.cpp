@@ -40,7 +40,8 @@ static int32_t depthOfBoardValue(uint16_t d) {
 // store with SSE2 (aligned, so that no store straddles two cache lines),
 // thirty-two with AVX2.
 void rasterFill32(uint32_t *p, size_t n, uint32_t v) {
-  if (rasterMachineLoops() == RasterLoops::avx2) return rasterFill32Avx2(p, n, v);
+  const RasterLoops loops = rasterMachineLoops();
+  if (loops == RasterLoops::avx2 || loops == RasterLoops::avx512) return rasterFill32Avx2(p, n, v);
   size_t i = 0;
   for (; i < n && (reinterpret_cast<uintptr_t>(p + i) & 15); i++) p[i] = v;
   const __m128i v4 = _mm_set1_epi32(int(v));
@@ -173,11 +174,15 @@ static void buildFog(RasterPipeline &p) {
 // The one place the processor is asked what it runs.
 bool rasterRuns(RasterLoops loops) {
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  return loops != RasterLoops::avx2 || avx2;
+  static const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return loops == RasterLoops::avx512 ? avx512 : loops != RasterLoops::avx2 || avx2;
 }
 
 const char *rasterLoopsName(RasterLoops loops) {
-  return loops == RasterLoops::avx2 ? "avx2" : loops == RasterLoops::sse2 ? "sse2" : "plain";
+  return loops == RasterLoops::avx512 ? "avx512"
+         : loops == RasterLoops::avx2 ? "avx2"
+         : loops == RasterLoops::sse2 ? "sse2"
+                                      : "plain";
 }
 
 // The loops asked for at start-up, if any.
@@ -190,7 +195,9 @@ void rasterUseLoops(RasterLoops loops) {
 }
 
 RasterLoops rasterMachineLoops() {
-  static const RasterLoops best = rasterRuns(RasterLoops::avx2) ? RasterLoops::avx2 : RasterLoops::sse2;
+  static const RasterLoops best = rasterRuns(RasterLoops::avx512) ? RasterLoops::avx512
+                                  : rasterRuns(RasterLoops::avx2) ? RasterLoops::avx2
+                                                                  : RasterLoops::sse2;
   return g_loopsAsked ? g_askedLoops : best;
 }
 
@@ -198,7 +205,7 @@ void rasterCompile(RasterPipeline &p, const RasterStates &st, RasterLoops loops)
   p.states = st;
   buildFog(p);
   p.span = rasterPickSpan(st, loops, &p.spanName, &p.small, &p.smallRun, &p.smallLane);
-  p.wideSetup = loops == RasterLoops::avx2;
+  p.wideSetup = loops == RasterLoops::avx2 || loops == RasterLoops::avx512;
 }
 
 int rasterFogAmount(const RasterPipeline &p, float oow) {
