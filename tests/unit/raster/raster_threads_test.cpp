@@ -324,6 +324,31 @@ TEST(RasterThreads, AHeldUpHelperTakesNoTaskOfTheNextDrawing) {
   EXPECT_EQ(wrong, 0) << "of " << drawings << " drawings on " << threads << " threads, unlike the one-thread picture";
 }
 
+// Runs of every size, from fewer jobs than threads to many per thread,
+// one after another on more threads than processors, half of them with
+// the helpers held up between reading a band and claiming from it: every
+// job runs once a run, on one of the run's threads.
+TEST(RasterThreads, EveryJobOfARunRunsOnceOnItsThreads) {
+  const int threads = std::min(2 * rasterMachineThreads(), int(RasterPool::kRunThreads));
+  RasterPool pool;
+  int wrong = 0, wrongWorker = 0;
+  for (int r = 0; r < 120; r++) {
+    rasterPoolHoldClaims(r % 2 ? 50 : 0);
+    const int jobs = 1 + (r * 37) % 300;
+    std::vector<std::atomic<int>> runs(static_cast<size_t>(jobs));
+    std::atomic<int> outside{0};
+    pool.run(threads, jobs, [&](int i, int worker) {
+      if (i >= 0 && i < jobs) runs[size_t(i)].fetch_add(1);
+      if (i < 0 || i >= jobs || worker < 0 || worker >= std::min(threads, jobs)) outside.fetch_add(1);
+    });
+    for (const std::atomic<int> &n : runs) wrong += n.load() != 1;
+    wrongWorker += outside.load();
+  }
+  rasterPoolHoldClaims(0);
+  EXPECT_EQ(wrong, 0) << "jobs run other than once, on " << threads << " threads";
+  EXPECT_EQ(wrongWorker, 0) << "jobs outside the run, or run on a thread outside it";
+}
+
 // A batch of more tasks than it has room for, twice in a row, with the
 // helpers held up so that the tasks pile up: every task runs once a
 // batch, the ones past the room on the caller.
