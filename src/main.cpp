@@ -70,7 +70,8 @@ int main(int argc, char **argv) {
   // source tree's), then where make install put them.
   const std::string beside = modelFolderBeside(programFolder());
   if (!beside.empty()) ModelFolders().push_back(beside);
-  for (const std::string &folder : installedModelFolders(SKYVEX_DATA_DIR, std::getenv("XDG_DATA_DIRS")))
+  const char *xdgDataDirs = std::getenv("XDG_DATA_DIRS");
+  for (const std::string &folder : installedModelFolders(SKYVEX_DATA_DIR, SKYVEX_DATA_BELOW, xdgDataDirs))
     ModelFolders().push_back(folder);
   std::string line;
   for (int i = 1; i < argc; i++) {

@@ -7,13 +7,16 @@
 #include <png.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "compat/backend.h"
 #include "support/data_folders.h"
-#include "compat/keycodes.h"
+#include "support/keycodes.h"
 #include "support/regular_file.h"
 #include "backend/sdl_internal.h"
 #include "backend/sdl_x11.h"
@@ -98,6 +101,44 @@ SDL_Surface *loadIcon() {
   return nullptr;
 }
 
+// SDL turns SIGINT and SIGTERM into a quit event, and the program ends
+// as when its window is closed once its loop next reads its events. A
+// program held up elsewhere (in a call to an X server that another client
+// holds) would not end at all: so the signal also sets an alarm, and the
+// program still running kQuitGraceSeconds later, or signalled again, is
+// ended by the signal itself.
+const unsigned kQuitGraceSeconds = 3;
+volatile sig_atomic_t g_quitSignal = 0;  // the first SIGINT or SIGTERM
+struct sigaction g_sdlOnInt, g_sdlOnTerm;
+
+void endBySignal(int) {
+  std::signal(g_quitSignal, SIG_DFL);
+  std::raise(g_quitSignal);
+}
+
+void onQuitSignal(int sig) {
+  if (g_quitSignal) endBySignal(sig);
+  g_quitSignal = sig;
+  const struct sigaction &sdl = sig == SIGINT ? g_sdlOnInt : g_sdlOnTerm;
+  sdl.sa_handler(sig);
+  // SDL's handler puts itself back: ours goes before it again.
+  struct sigaction ours = {};
+  ours.sa_handler = onQuitSignal;
+  sigaction(sig, &ours, nullptr);
+  std::signal(SIGALRM, endBySignal);
+  alarm(kQuitGraceSeconds);
+}
+
+// After SDL_Init. Only a signal SDL handles: one ignored from the start
+// (SIGINT of a job started in the background) stays ignored.
+void boundQuitBySignal(int sig, struct sigaction *sdl) {
+  sigaction(sig, nullptr, sdl);
+  if (sdl->sa_handler == SIG_DFL || sdl->sa_handler == SIG_IGN) return;
+  struct sigaction ours = {};
+  ours.sa_handler = onQuitSignal;
+  sigaction(sig, &ours, nullptr);
+}
+
 }  // namespace
 
 namespace bk::sdl {
@@ -148,6 +189,8 @@ bool init() {
                  SDL_GetError());
     return false;
   }
+  boundQuitBySignal(SIGINT, &g_sdlOnInt);
+  boundQuitBySignal(SIGTERM, &g_sdlOnTerm);
   // X11: Caps Lock goes back as it was when the program ends. A Wayland
   // compositor keeps its keyboard's lock to itself: it stays as the user
   // leaves it.

@@ -80,7 +80,10 @@ void consoleShow() {
 }
 
 void consoleDestroy() {
-  if (g_console) SDL_DestroyWindow(g_console);
+  if (g_console) {
+    x11BeforeDestroy(g_console);
+    SDL_DestroyWindow(g_console);
+  }
   g_console = nullptr;
 }
 

@@ -33,6 +33,13 @@ bool x11DisplayOpens();
 void x11Watch(SDL_Window *window);
 // Whether msg (an SDL_SYSWMEVENT's) tells that window was destroyed.
 bool x11WindowDestroyed(const SDL_SysWMmsg *msg, SDL_Window *window);
+// To be called just before SDL_DestroyWindow. SDL hides a window before
+// it destroys it and, when it takes the window as shown, waits for the
+// server to tell that it has been unmapped. A window another client has
+// destroyed is never unmapped again, and SDL can take it as shown all the
+// same (under a window manager it re-reads the state of the window that
+// is gone): for such a window the wait is ended before it begins.
+void x11BeforeDestroy(SDL_Window *window);
 
 // SDL's own modifier state can fall behind the key events it reports.
 // When one of its windows gains the X focus (as the fullscreen change
@@ -48,6 +55,17 @@ bool x11WindowDestroyed(const SDL_SysWMmsg *msg, SDL_Window *window);
 // own, is judged by SDL's state alone.
 void x11NoteKeyEvent(const SDL_SysWMmsg *msg);
 bool x11KeyHadAlt(bool down);
+// Whether the key event SDL reports now, a press (down) or a release, is
+// of the key at Caps Lock's place, whatever symbol the keymap gives it
+// (ctrl:nocaps makes it Ctrl, caps:escape Escape). To be asked before
+// x11KeyHadAlt, which forgets the X event.
+bool x11KeyAtCapsLock(bool down);
+// Whether a key-down SDL makes up itself, with no X event of its own (as
+// it does when one of its windows gains the focus while keys are down, or
+// a window manager's grab ends), is the key at Caps Lock's place held
+// down: the same scan code as the symbol the keymap gives that key, and
+// that key down now. Such a key-down is no press.
+bool x11MadeUpKeyAtCapsLock(SDL_Window *window, SDL_Scancode scancode);
 
 // Caps Lock as it is now is put back when the program ends: the game asks
 // for it to be pressed, and the lock belongs to the X server, shared by

@@ -28,7 +28,8 @@ std::string modelFolderBeside(const std::string &programFolder) {
   return folder.substr(0, slash + 1) + "system/";
 }
 
-std::vector<std::string> installedModelFolders(const std::string &dataDir, const char *xdgDataDirs) {
+std::vector<std::string> installedModelFolders(const std::string &dataDir, const std::string &belowEach,
+                                               const char *xdgDataDirs) {
   std::vector<std::string> folders;
   auto add = [&folders](const std::string &folder) {
     if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
@@ -38,6 +39,6 @@ std::vector<std::string> installedModelFolders(const std::string &dataDir, const
   std::istringstream list(dirs);
   std::string entry;
   while (std::getline(list, entry, ':'))
-    if (!entry.empty() && entry[0] == '/') add(withSlash(entry) + "skyvex/system/");
+    if (!entry.empty() && entry[0] == '/') add(withSlash(withSlash(entry) + belowEach));
   return folders;
 }

@@ -15,7 +15,10 @@ std::string programFolder();
 std::string modelFolderBeside(const std::string &programFolder);
 
 // The model folders after the loader's own two: dataDir (this build's
-// installed data folder), then skyvex/system/ below each absolute entry of
-// xdgDataDirs (null or empty: the desktop's default /usr/local/share and
-// /usr/share). Each ends in '/'; a folder already listed is not repeated.
-std::vector<std::string> installedModelFolders(const std::string &dataDir, const char *xdgDataDirs);
+// installed model folder), then belowEach (the same folder's path below
+// the data root, skyvex/system or games/skyvex/system) below each absolute
+// entry of xdgDataDirs (null or empty: the desktop's default
+// /usr/local/share and /usr/share). Each ends in '/'; a folder already
+// listed is not repeated.
+std::vector<std::string> installedModelFolders(const std::string &dataDir, const std::string &belowEach,
+                                               const char *xdgDataDirs);

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "support/regular_file.h"
+
 bool writePng(const std::string &path, const uint32_t *pixels, int width, int height) {
   std::string tmp = path + ".part";
-  FILE *f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
+  FileProblem problem;
+  FILE *f = CreateRegularFile(tmp.c_str(), &problem);
+  if (!f) return false;  // and what is in the way (a FIFO) is left alone
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   std::vector<uint8_t> row(size_t(width) * 3);

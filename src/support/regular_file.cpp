@@ -7,15 +7,20 @@
 #include <cerrno>
 #include <cstring>
 
-FILE *OpenRegularFile(const char *path, long long *size, FileProblem *problem) {
+namespace {
+
+// Opens path with flags (O_NONBLOCK among them, so a FIFO is never waited
+// on), then checks the kind of what was opened, not of the name: only a
+// regular file is kept, as a stream in mode. *size gets its length.
+FILE *openRegular(const char *path, int flags, const char *mode, long long *size, FileProblem *problem) {
   *problem = FileProblem{};
-  // Without O_NONBLOCK, opening a FIFO waits for a writer; the kind of the
-  // file is then checked on what was opened, not on the name.
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
     problem->error = errno;
     problem->missing = errno == ENOENT || errno == ENOTDIR;
-    problem->reason = std::strerror(errno);
+    problem->reason = errno == EISDIR  ? "a folder, not a file"
+                      : errno == ENXIO ? "not a regular file"
+                                       : std::strerror(errno);
     return nullptr;
   }
   struct stat st;
@@ -29,9 +34,9 @@ FILE *OpenRegularFile(const char *path, long long *size, FileProblem *problem) {
     close(fd);
     return nullptr;
   }
-  // Reads of a regular file never wait; clear the flag all the same.
+  // Reads and writes of a regular file never wait; clear the flag all the same.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  FILE *f = fdopen(fd, "rb");
+  FILE *f = fdopen(fd, mode);
   if (!f) {
     problem->reason = std::strerror(errno);
     close(fd);
@@ -39,4 +44,19 @@ FILE *OpenRegularFile(const char *path, long long *size, FileProblem *problem) {
   }
   *size = (long long)st.st_size;
   return f;
+}
+
+}  // namespace
+
+FILE *OpenRegularFile(const char *path, long long *size, FileProblem *problem) {
+  return openRegular(path, O_RDONLY, "rb", size, problem);
+}
+
+FILE *CreateRegularFile(const char *path, FileProblem *problem) {
+  // Opening a FIFO for writing without a reader fails at once (ENXIO, as
+  // does a device that is not there), and one with a reader is refused
+  // after the open. O_TRUNC empties a regular file and leaves anything
+  // else as it was.
+  long long size;
+  return openRegular(path, O_WRONLY | O_CREAT | O_TRUNC, "wb", &size, problem);
 }

@@ -1,7 +1,10 @@
 #include "support/wav_write.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include "support/regular_file.h"
 
 namespace {
 
@@ -53,15 +56,23 @@ void Write(WavFile &w, const int16_t *samples, uint64_t frames) {
 
 }  // namespace
 
-bool WavCreate(WavFile &w, const std::string &path, int rate) {
+bool WavCreate(WavFile &w, const std::string &path, int rate, std::string *why) {
   w = WavFile{};
   w.path = path;
   w.rate = rate;
-  w.f = std::fopen(path.c_str(), "wb");
-  if (!w.f) return false;
+  FileProblem problem;
+  w.f = CreateRegularFile(path.c_str(), &problem);
+  if (!w.f) {
+    *why = problem.reason;
+    return false;
+  }
   unsigned char h[kHeaderBytes];
   Header(h, rate, 0);
-  return std::fwrite(h, 1, sizeof h, w.f) == sizeof h;
+  if (std::fwrite(h, 1, sizeof h, w.f) == sizeof h) return true;
+  *why = std::strerror(errno);
+  std::fclose(w.f);
+  w.f = nullptr;
+  return false;
 }
 
 uint64_t WavFit(WavFile &w, uint64_t frames) {

@@ -13,8 +13,9 @@ struct WavFile {
   bool full = false;      // the format's 4 GB limit was reached
 };
 
-// Creates the file with an empty header; false when it cannot be written.
-bool WavCreate(WavFile &w, const std::string &path, int rate);
+// Creates the file with an empty header; false, with *why saying in a few
+// words what is wrong, when it cannot be written or is no regular file.
+bool WavCreate(WavFile &w, const std::string &path, int rate, std::string *why);
 // How many of `frames` more still fit (the format's sizes are 32-bit); the
 // first time not all do, it says so on standard error.
 uint64_t WavFit(WavFile &w, uint64_t frames);

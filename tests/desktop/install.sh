@@ -68,7 +68,7 @@ check_models_from() {  # check_models_from DESCRIPTION FOLDER
 # 1. Staged: the files land below stage/usr.
 install /usr "$W/stage"
 expected="usr/bin/skyvex
-usr/share/applications/skyvex.desktop
+usr/share/applications/org.skyvex.Skyvex.desktop
 usr/share/icons/hicolor/128x128/apps/skyvex.png
 usr/share/icons/hicolor/256x256/apps/skyvex.png
 usr/share/icons/hicolor/64x64/apps/skyvex.png
@@ -83,6 +83,8 @@ grep -q '/usr/share/skyvex/system/' "$W/stage/usr/share/man/man6/skyvex.6" ||
 # is unpacked at /usr.
 XDG_DATA_DIRS="$W/stage/usr/share:/usr/share" run_from_root "$W/stage/usr/bin/skyvex"
 check_models_from "staged program from /: each model from the staged folder" "$W/stage/usr/share/skyvex/system"
+# The launcher's old name, as an install before its renaming left it, goes too.
+touch "$W/stage/usr/share/applications/skyvex.desktop"
 uninstall "$W/stage"
 check "files left after uninstall" "" "$(files "$W/stage")"
 [ -e "$W/stage/usr/share/skyvex" ] && fail "uninstall removes share/skyvex"
@@ -107,6 +109,13 @@ check "files left after the second uninstall" "" "$(files "$W/prefix")"
 # 4. make uninstall without a build folder stops and says what to do.
 make -s -C "$SRC" uninstall BUILD="$W/no-build" >"$W/uninstall.log" 2>&1 && fail "make uninstall without a build folder fails"
 grep -q 'run make install' "$W/uninstall.log" || fail "make uninstall without a build folder says what to do: $(cat "$W/uninstall.log")"
+
+# 5. A data folder given as an absolute path, not one below the data root,
+# stops the configure with a line that says what the setting is.
+cmake -S "$SRC" -B "$W/bad" -DSKYVEX_DATA_FOLDER=/usr/share/games/skyvex >"$W/configure.log" 2>&1 &&
+  fail "configure with an absolute SKYVEX_DATA_FOLDER fails"
+grep -q 'SKYVEX_DATA_FOLDER is a folder below CMAKE_INSTALL_DATADIR' "$W/configure.log" ||
+  fail "an absolute SKYVEX_DATA_FOLDER is named: $(grep -A3 'CMake Error' "$W/configure.log")"
 
 [ "$fails" -eq 0 ] && { echo "all passed"; exit 0; }
 exit 1

@@ -1,6 +1,6 @@
 # The manual page, the launcher and the AppStream metainfo pass their
 # linters; the manual page documents every environment variable the
-# program reads. $1 the generated skyvex.6, $2 skyvex.desktop, $3 the
+# program reads. $1 the generated skyvex.6, $2 the launcher, $3 the
 # source tree, $4 and $5 the generated metainfo without and with a web
 # address (screenshots).
 MAN=$1 DESKTOP=$2 SRC=$3 METAINFO=$4 METAINFO_WEB=$5
@@ -21,6 +21,12 @@ for file in "$METAINFO" "$METAINFO_WEB"; do
     fail "$(basename "$file") launches $(basename "$DESKTOP")"
 done
 grep -q '<image>https://.*/docs/play-chase.png</image>' "$METAINFO_WEB" || fail "the screenshots are those of docs/"
+# The launcher is named after the component id; the licence named is the
+# one in LICENSE.
+id=$(sed -n 's|^ *<id>\(.*\)</id>$|\1|p' "$METAINFO")
+[ "$(basename "$DESKTOP")" = "$id.desktop" ] || fail "the launcher $(basename "$DESKTOP") is named after the id $id"
+grep -q "<project_license>$(head -1 "$SRC/LICENSE" | sed 's/ License$//')</project_license>" "$METAINFO" ||
+  fail "the metainfo's project_license is that of LICENSE ($(head -1 "$SRC/LICENSE"))"
 
 # The ENVIRONMENT section, as rendered, names each variable read in src/.
 env=$(MANWIDTH=200 man -l "$MAN" 2>/dev/null | sed -n '/^ENVIRONMENT/,/^[A-Z]/p')

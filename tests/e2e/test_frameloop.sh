@@ -59,11 +59,14 @@ check "frames with the key help, frame rate and Paused over them" "80 frames, no
 # Quitting, with code 0: Q and F2 end the frame they are pressed in after
 # its passes, and so does any key before Caps Lock; closing the window
 # ends the program with the frame's messages, so the frame before is the
-# last to run.
+# last to run. Each way, the last frame's trace line and dump come once.
 while IFS='|' read -r how last; do
-  "$RUN" --frames 1000 --trace $how 2>"$T" >/dev/null; rc=$?
+  "$RUN" --frames 1000 --trace --dump "$last" $how 2>"$T" >"$WORK/out"; rc=$?
   check "[$how] exit code" 0 "$rc"
   check "[$how] last frame" "$last" "$(tail -1 "$T" | sed 's/^trace frame=\([0-9]*\) .*/\1/')"
+  check "[$how] one trace line a frame" "$((last + 1)) $((last + 1))" \
+    "$(grep -c '^trace frame=' "$T") $(grep '^trace frame=' "$T" | cut -d' ' -f2 | sort -u | wc -l)"
+  check "[$how] one dump of the last frame" 1 "$(grep -c "^end $last$" "$WORK/out")"
 done <<'TABLE'
 --key 1:caps --key 7:q|7
 --key 1:caps --key 7:f2|7

@@ -18,21 +18,27 @@ namespace {
 TEST(InstalledModelFolders, DataFolderThenEachXdgDataDir) {
   using V = std::vector<std::string>;
   struct Case {
-    const char *dataDir, *xdg;
+    const char *dataDir, *below, *xdg;
     V want;
   } cases[] = {
-      {"/opt/sv/share/skyvex/system", "/a:/b/",
+      {"/opt/sv/share/skyvex/system", "skyvex/system", "/a:/b/",
        {"/opt/sv/share/skyvex/system/", "/a/skyvex/system/", "/b/skyvex/system/"}},
       // Unset or empty: the desktop's default; the build's own folder is
       // not listed twice.
-      {"/usr/share/skyvex/system/", nullptr, {"/usr/share/skyvex/system/", "/usr/local/share/skyvex/system/"}},
-      {"/usr/local/share/skyvex/system", "", {"/usr/local/share/skyvex/system/", "/usr/share/skyvex/system/"}},
+      {"/usr/share/skyvex/system/", "skyvex/system", nullptr,
+       {"/usr/share/skyvex/system/", "/usr/local/share/skyvex/system/"}},
+      {"/usr/local/share/skyvex/system", "skyvex/system", "",
+       {"/usr/local/share/skyvex/system/", "/usr/share/skyvex/system/"}},
       // Empty and relative entries are no folders of the desktop's.
-      {"/x/skyvex/system", "rel::/y//", {"/x/skyvex/system/", "/y/skyvex/system/"}},
-      {"/y/skyvex/system", "/y:/y/", {"/y/skyvex/system/"}},
+      {"/x/skyvex/system", "skyvex/system", "rel::/y//", {"/x/skyvex/system/", "/y/skyvex/system/"}},
+      {"/y/skyvex/system", "skyvex/system", "/y:/y/", {"/y/skyvex/system/"}},
+      // The Debian package's layout, below each data root too.
+      {"/usr/share/games/skyvex/system", "games/skyvex/system/", "/st/usr/share",
+       {"/usr/share/games/skyvex/system/", "/st/usr/share/games/skyvex/system/"}},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(installedModelFolders(c.dataDir, c.xdg), c.want) << c.dataDir << " / " << (c.xdg ? c.xdg : "(unset)");
+    EXPECT_EQ(installedModelFolders(c.dataDir, c.below, c.xdg), c.want)
+        << c.dataDir << " / " << c.below << " / " << (c.xdg ? c.xdg : "(unset)");
 }
 
 TEST(ModelFolderBeside, TheSystemFolderInTheProgramFoldersParent) {
@@ -66,7 +72,7 @@ struct InstalledLookup : ::testing::Test {
     fs::current_path(root / "run");
     oldFolders = ModelFolders();
     for (const std::string &f :
-         installedModelFolders((root / "share/skyvex/system").string(), (root / "xdg").c_str()))
+         installedModelFolders((root / "share/skyvex/system").string(), "skyvex/system", (root / "xdg").c_str()))
       ModelFolders().push_back(f);
     Head = Tail = nullptr;
     ForgetModelsNotFound();

@@ -27,8 +27,12 @@ TEST(WindowPlace, SideBySideAsWideAsTheScreenAllows) {
       {"1280 wide: the console gives up width", {0, 0, 1280, 1024}, {16, 272, 592, 480}, {624, 272, 640, 480}},
       {"1024 wide: the console at its least, the display smaller, 4:3",
        {0, 0, 1024, 768}, {16, 144, 528, 480}, {560, 144, 448, 336}},
+      {"896 wide: room beside the narrowest console for just the smallest display, still side by side",
+       {0, 0, 896, 768}, {16, 144, 528, 480}, {560, 144, 320, 240}},
       {"800 wide: a half-size display over the console's upper right",
        {0, 0, 800, 600}, {80, 32, 640, 480}, {464, 32, 320, 240}},
+      {"300 wide, narrower than the smallest display: it starts at the screen's left edge",
+       {100, 0, 300, 600}, {116, 32, 268, 480}, {100, 32, 320, 240}},
       {"a panel above: below it, with room for title bars, the display within the screen's height",
        {0, 40, 1920, 500}, {331, 72, 640, 480}, {987, 72, 602, 452}},
   };
