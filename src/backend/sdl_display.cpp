@@ -20,7 +20,8 @@ SDL_Renderer *g_renderer = nullptr;
 SDL_Texture *g_texture = nullptr;
 int g_textureWidth = 0, g_textureHeight = 0;  // the picture's size
 bool g_locked = false;                         // the texture is locked for a picture to be drawn into
-bool g_hasVsync = false;
+bool g_hasVsync = false;   // the renderer waits for the retrace at each present
+bool g_vsyncAsked = true;  // what the frames last asked of it (it is made asking)
 bool g_displayShown = false;
 uint64_t g_nextFrame = 0;  // pacing when the renderer cannot wait for vsync
 
@@ -178,6 +179,7 @@ bool displayOpen(int width, int height, bool fullscreen) {
   if (g_renderer) {
     SDL_RendererInfo info;
     g_hasVsync = SDL_GetRendererInfo(g_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    g_vsyncAsked = true;
     SDL_RenderSetLogicalSize(g_renderer, pictureWidth, pictureHeight);  // letterboxed, aspect kept
     g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   pictureWidth, pictureHeight);
@@ -226,8 +228,20 @@ static bool showTexture() {
   return true;
 }
 
+// The renderer's wait for the retrace turned on or off as the frame asks
+// (vsync = no in the settings turns it off, and the window runs as fast
+// as it draws); where it cannot wait, paceFrame keeps the pace.
+static void askVsync(bool vsync) {
+  if (vsync == g_vsyncAsked) return;
+  g_vsyncAsked = vsync;
+  SDL_RenderSetVSync(g_renderer, vsync ? 1 : 0);
+  SDL_RendererInfo info;
+  g_hasVsync = SDL_GetRendererInfo(g_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+}
+
 void displayPresent(const uint32_t *pixels, int width, int height, bool vsync) {
   if (!g_display || !g_renderer) return;
+  askVsync(vsync);
   if (g_screenshotPending) {
     g_screenshotPending = false;
     takeScreenshot(pixels, width, height);
@@ -259,6 +273,7 @@ uint32_t *displayBuffer(int width, int height, int *pitch) {
 
 void displayPresentBuffer(bool vsync) {
   if (!g_locked) return;
+  askVsync(vsync);
   SDL_UnlockTexture(g_texture);
   g_locked = false;
   const bool drawn = showTexture();

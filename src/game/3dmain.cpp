@@ -312,7 +312,8 @@ void UseConfig(const Config &c) {
   // The loops before the threads that draw with them are started.
   rasterUseLoops(c.loops == ConfigLoops::plain  ? RasterLoops::plain
                  : c.loops == ConfigLoops::sse2 ? RasterLoops::sse2
-                                                : RasterLoops::avx2);
+                 : c.loops == ConfigLoops::avx2 ? RasterLoops::avx2
+                                                : RasterLoops::avx512);
   grSetResolution(s.resolutionWidth, s.resolutionHeight);
   grSetThreads(s.threads);
   grSetLook(c.boardLook ? GR_LOOK_BOARD : GR_LOOK_FULL);
@@ -350,6 +351,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow)
   ConfigSources from;
   from.options = StartOptions();
   from.avx2 = rasterRuns(RasterLoops::avx2);
+  from.avx512 = rasterRuns(RasterLoops::avx512);
   std::vector<std::string> problems;
   UseConfig(buildConfig(from, &problems));
   for (const std::string &problem : problems) {
