@@ -1,6 +1,7 @@
 // The SDL2 backend's input: keys as virtual-key codes (Alt+Enter, Alt+S and
 // Alt+M acted on here, Alt+G handed to the mouse), focus, close and console size
-// events, and the mouse's relative motion and buttons.
+// events, the mouse's relative motion and buttons, and its wheel over the
+// console.
 #include <SDL.h>
 
 #include <cstdio>
@@ -176,6 +177,12 @@ bool pollEvent(Event *e) {
         *e = {EV_MOUSEBUTTON, 0, 0, button, ev.type == SDL_MOUSEBUTTONDOWN ? 1 : 0};
         return true;
       }
+      case SDL_MOUSEWHEEL:
+        // Over the console, the wheel scrolls its lines (away from the
+        // user: back to older ones); the game has no use for it.
+        if (sdl::isConsole(ev.wheel.windowID))
+          sdl::consoleWheel(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
+        break;
       case SDL_WINDOWEVENT:
         switch (ev.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
@@ -183,7 +190,7 @@ bool pollEvent(Event *e) {
             return true;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (!sdl::isConsole(ev.window.windowID)) break;
-            sdl::clearConsole();  // a resize repaints the whole console white
+            sdl::redrawConsole();  // a resize leaves the console blank: its lines again
             *e = {EV_SIZE, 0, 0, ev.window.data1, ev.window.data2};
             return true;
           case SDL_WINDOWEVENT_MOVED:

@@ -1,5 +1,7 @@
 // The SDL2 backend's text over the picture: a line at the picture's top
-// left, a line in its middle and a box of lines over both (the key help),
+// left, a line at its top in the middle across (clear of the object the
+// camera follows, at the picture's centre) and a box of lines in its
+// middle over both (the key help),
 // white on a dark, half-transparent ground. It is drawn into the display
 // window after the picture, at the window's own pixels in a font sized to
 // the window, and never into the picture itself: screenshots and the
@@ -124,11 +126,15 @@ void drawOverlay(SDL_Renderer *r, int pictureW, int pictureH) {
     SDL_Rect at = {px + margin, py + margin, corner.w, corner.h};
     SDL_RenderCopy(r, corner.texture, nullptr, &at);
   }
-  for (int i : {int(kCentre), int(kPanel)}) {
-    const Block &b = g_blocks[i];
-    if (!b.texture) continue;
-    SDL_Rect at = {std::max(0, px + (pw - b.w) / 2), std::max(0, py + (ph - b.h) / 2), b.w, b.h};
-    SDL_RenderCopy(r, b.texture, nullptr, &at);
+  const Block &centre = g_blocks[kCentre];
+  if (centre.texture) {
+    SDL_Rect at = {std::max(0, px + (pw - centre.w) / 2), py + margin, centre.w, centre.h};
+    SDL_RenderCopy(r, centre.texture, nullptr, &at);
+  }
+  const Block &panel = g_blocks[kPanel];
+  if (panel.texture) {
+    SDL_Rect at = {std::max(0, px + (pw - panel.w) / 2), std::max(0, py + (ph - panel.h) / 2), panel.w, panel.h};
+    SDL_RenderCopy(r, panel.texture, nullptr, &at);
   }
   SDL_RenderSetLogicalSize(r, pictureW, pictureH);
 }

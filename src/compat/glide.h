@@ -160,8 +160,9 @@ void grSetLook(int look);
 
 // Text shown over the picture in the display window, drawn after it and
 // never into it (the picture, grPicture, captures and screenshots hold no
-// text): corner, a line at the picture's top left; centre, a line in its
-// middle; panel, lines split at '\n' in a box over both. Null or empty:
+// text): corner, a line at the picture's top left; centre, a line at its
+// top, in the middle across; panel, lines split at '\n' in a box in its
+// middle over both. Null or empty:
 // none. Kept until changed; cheap to say again every frame.
 void grSetOverlay(const char *corner, const char *centre, const char *panel);
 

@@ -65,7 +65,7 @@ LRESULT DemoWindowProc(HWND hwnd, unsigned iMsg, WPARAM wParam, LPARAM lParam) {
       if (wParam == VK_CAPITAL) {
         UseKeys = UseKeys ? 0 : 1;
       } else if (UseKeys) {
-        keys[wParam] = 1;
+        if (!ConsolePageKey(wParam)) keys[wParam] = 1;
       } else {
         keys['Q'] = 1;
       }

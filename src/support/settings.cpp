@@ -105,6 +105,8 @@ const Rule kRules[] = {
      [](const std::string &v, Settings &s) { return readWhole(v, 0, kMaxVolume, &s.volume); }},
     {"show_fps", "yes or no", [](const std::string &v, Settings &s) { return readYesNo(v, &s.showFps); }},
     {"show_pause", "yes or no", [](const std::string &v, Settings &s) { return readYesNo(v, &s.showPause); }},
+    {"remember_window", "yes or no",
+     [](const std::string &v, Settings &s) { return readYesNo(v, &s.rememberWindow); }},
 };
 
 const Rule *findRule(const std::string &name) {

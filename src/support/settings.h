@@ -24,6 +24,7 @@ struct Settings {
   int volume = 100;           // loudness of the sound, 0 to 100
   bool showFps = false;       // the frame rate over the picture
   bool showPause = false;     // "Paused" over the picture while paused
+  bool rememberWindow = true; // the windows open where and as large as they were left
 };
 
 // $XDG_CONFIG_HOME/skyvex/skyvex.conf, or ~/.config/skyvex/skyvex.conf when
