@@ -133,9 +133,13 @@ bool saveWindowState(const std::string &path, const WindowState &s, std::string 
 }
 
 PlaceRect fitRemembered(PlaceRect r, PlaceRect screen) {
-  r.w = std::max(1, std::min(r.w, screen.w));
-  r.h = std::max(1, std::min(r.h, screen.h - kPlaceTop));
-  r.x = std::max(screen.x, std::min(r.x, screen.x + screen.w - r.w));
-  r.y = std::max(screen.y, std::min(r.y, screen.y + screen.h - kPlaceTop - r.h));
+  if (r.x >= screen.x && r.y >= screen.y && r.x + r.w <= screen.x + screen.w && r.y + r.h <= screen.y + screen.h)
+    return r;
+  // As placeWindows leaves room for the window manager's frame: the gap at
+  // the sides and below, the title bar's room above.
+  r.w = std::max(1, std::min(r.w, screen.w - 2 * kPlaceGap));
+  r.h = std::max(1, std::min(r.h, screen.h - kPlaceTop - kPlaceGap));
+  r.x = std::max(screen.x, std::min(r.x, screen.x + screen.w - kPlaceGap - r.w));
+  r.y = std::max(screen.y, std::min(r.y, screen.y + screen.h - kPlaceGap - kPlaceTop - r.h));
   return r;
 }

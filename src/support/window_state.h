@@ -35,6 +35,7 @@ bool loadWindowState(const std::string &path, WindowState *s, std::string *probl
 bool saveWindowState(const std::string &path, const WindowState &s, std::string *problem);
 
 // A remembered window w x h at x, y, on a screen whose usable area is
-// `screen`: no larger than the screen leaves (room kept above for the
-// title bar), and moved onto it as far as it needs.
+// `screen`: as it was when it lies within the screen; else no larger than
+// the screen leaves with room for the window manager's frame (as
+// placeWindows keeps), and moved onto it as far as it needs.
 PlaceRect fitRemembered(PlaceRect r, PlaceRect screen);

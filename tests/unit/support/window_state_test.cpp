@@ -91,10 +91,13 @@ TEST(WindowState, APlaceIsFittedToTheScreen) {
   struct Case {
     PlaceRect remembered, want;
   } cases[] = {
-      {{100, 50, 640, 480}, {100, 50, 640, 480}},               // fits: as it was
-      {{100, 50, 2000, 1500}, {0, 0, 1280, 1024 - kPlaceTop}},  // larger than the screen
-      {{1000, 900, 640, 480}, {640, 1024 - kPlaceTop - 480, 640, 480}},  // off the right and bottom
-      {{-300, -20, 640, 480}, {0, 0, 640, 480}},                // off the left and top
+      {{100, 50, 640, 480}, {100, 50, 640, 480}},  // fits: as it was
+      {{640, 544, 640, 480}, {640, 544, 640, 480}},  // to the screen's corner, as the user put it
+      // Larger than the screen: room for the frame at the sides, above and below.
+      {{100, 50, 2000, 1500}, {kPlaceGap, 0, 1280 - 2 * kPlaceGap, 1024 - kPlaceTop - kPlaceGap}},
+      // Off the right and the bottom, off the left and the top.
+      {{1000, 900, 640, 480}, {1280 - kPlaceGap - 640, 1024 - kPlaceGap - kPlaceTop - 480, 640, 480}},
+      {{-300, -20, 640, 480}, {0, 0, 640, 480}},
   };
   for (const Case &c : cases) {
     const PlaceRect got = fitRemembered(c.remembered, screen);
