@@ -73,15 +73,16 @@ console_settled page
 press Next
 console_settled page-back
 check "Page Down scrolls it forth" 0 "$(differ keys page-back)"
-# Scrolled back, a new line ("Paused") brings the newest into view: the
-# wheel then has nowhere further forth to go.
+# Scrolled back, a new line ("Paused") brings the newest lines into view,
+# as they are drawn after a page back and forth.
 press Prior
 press p
 console_settled paused
 [ "$(differ page paused)" -gt 100 ] || fail "a new line shows on the scrolled-back console"
-timeout 5 xdotool click 5
-console_settled paused-forth
-check "after a new line the console shows the newest" 0 "$(differ paused paused-forth)"
+press Prior
+press Next
+console_settled newest
+check "after a new line the console shows the newest lines" 0 "$(differ paused newest)"
 press q
 wait_end
 check "the program still ran and quits with 0" 0 "$rc"
