@@ -1,7 +1,7 @@
 // The SDL2 backend's display window: the rasteriser's picture scaled to
 // the window with its aspect kept and the text over it, paced to the
-// display's refresh rate, fullscreen on Alt+Enter and saved as a
-// screenshot on Alt+S.
+// display's refresh rate, put at full screen and back, and saved as a
+// screenshot.
 #include <SDL.h>
 
 #include <algorithm>
@@ -37,9 +37,8 @@ bool atFullscreen() {
   return g_manualFullscreen || (SDL_GetWindowFlags(bk::sdl::g_display) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-// Alt+S, a system key like Alt+Enter: the game never sees it. The picture
-// is saved when it is next presented, so the file holds what the display
-// window shows from then on.
+// A screenshot asked for: the picture is saved when it is next presented,
+// so the file holds what the display window shows from then on.
 bool g_screenshotPending = false;
 
 // The desktop's size where SDL cannot tell: the largest picture the
@@ -135,9 +134,13 @@ namespace bk::sdl {
 
 SDL_Window *g_display = nullptr;
 
-void toggleFullscreen() {
+}  // namespace bk::sdl
+
+namespace bk {
+
+void displayToggleFullscreen() {
   if (!g_display) return;
-  if (!atFullscreen()) g_windowedFrame = frameOf(g_display);
+  if (!atFullscreen()) g_windowedFrame = sdl::frameOf(g_display);
   if (g_manualFullscreen) {
     SDL_SetWindowBordered(g_display, SDL_TRUE);
     SDL_SetWindowSize(g_display, g_windowed.w, g_windowed.h);
@@ -160,14 +163,10 @@ void toggleFullscreen() {
   g_manualFullscreen = true;
 }
 
-void screenshotOnNextPresent() {
+void displayScreenshot() {
   if (g_display) g_screenshotPending = true;
   else std::fputs("skyvex: no screenshot: the display is not open\n", stderr);
 }
-
-}  // namespace bk::sdl
-
-namespace bk {
 
 bool displayNativeSize(int *width, int *height) {
   SDL_DisplayMode mode;
@@ -213,7 +212,7 @@ bool displayOpen(int width, int height, bool fullscreen) {
   sdl::setWindowIcon(g_display);
   g_displayShown = true;
   // Full screen as the settings ask, or as it was left.
-  if (fullscreen || keptFullscreen) sdl::toggleFullscreen();
+  if (fullscreen || keptFullscreen) displayToggleFullscreen();
   return true;
 }
 
