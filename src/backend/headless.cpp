@@ -225,8 +225,9 @@ void displayPresentBuffer(bool) {}
 
 void displayShow(bool shown) { g_displayShown = shown; }
 
-void displayOverlay(const char *corner, const char *centre, const char *panel) {
+void displayOverlay(const char *corner, const char *top, const char *centre, const char *panel) {
   g_overlay.corner = corner ? corner : "";
+  g_overlay.top = top ? top : "";
   g_overlay.centre = centre ? centre : "";
   g_overlay.panel = panel ? panel : "";
 }

@@ -245,8 +245,12 @@ void displayPresentBuffer(bool) {}
 
 void displayShow(bool shown) { webDisplayShow(shown); }
 
-void displayOverlay(const char *corner, const char *centre, const char *panel) {
-  webDisplayOverlay(corner ? corner : "", centre ? centre : "", panel ? panel : "");
+// The page has one place in the picture's middle: the top line there,
+// above the centre's.
+void displayOverlay(const char *corner, const char *top, const char *centre, const char *panel) {
+  std::string middle = top ? top : "";
+  if (centre && *centre) middle += (middle.empty() ? "" : "\n") + std::string(centre);
+  webDisplayOverlay(corner ? corner : "", middle.c_str(), panel ? panel : "");
 }
 
 // The canvas keeps the last picture, as the page's record of the run.

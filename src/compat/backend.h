@@ -132,11 +132,10 @@ void displayPresentBuffer(bool vsync);
 void displayShow(bool shown);
 // Text over the picture, drawn into the display window after it and never
 // into it (screenshots and captures hold the picture alone): corner, a
-// line at the picture's top left; centre, a line at its top, in the
-// middle across; panel,
-// lines (split at '\n') in a box over both. Null or empty: none. Kept
-// until changed.
-void displayOverlay(const char *corner, const char *centre, const char *panel);
+// line at the picture's top left; top, a line at its top in the middle
+// across; centre, lines (split at '\n') in its middle; panel,
+// lines in a box over them all. Null or empty: none. Kept until changed.
+void displayOverlay(const char *corner, const char *top, const char *centre, const char *panel);
 // Closes it; `last` is the picture drawn since the last present.
 void displayClose(const uint32_t *last, int width, int height);
 // Whether a rasteriser board is present (the headless backend can deny it).
