@@ -10,7 +10,7 @@
 #include <cstring>
 #include <deque>
 
-#include "compat/keycodes.h"
+#include "support/keycodes.h"
 #include "support/png_write.h"
 #include "support/screenshot.h"
 #include "support/wav_write.h"

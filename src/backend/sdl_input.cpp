@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "compat/backend.h"
-#include "compat/keycodes.h"
+#include "support/keycodes.h"
 #include "backend/sdl_internal.h"
 #include "backend/sdl_x11.h"
 

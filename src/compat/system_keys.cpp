@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "compat/dinput.h"
-#include "compat/keycodes.h"
+#include "support/keycodes.h"
 
 namespace {
 

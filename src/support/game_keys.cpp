@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "compat/keycodes.h"
+#include "support/keycodes.h"
 
 namespace {
 

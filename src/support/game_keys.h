@@ -2,7 +2,7 @@
 // each key the game reads, its setting's name and the key it is at unless
 // moved; the names a key may be given by (SDL's key names, and the key
 // help's); and the pad buttons by SDL's names. Keys are virtual-key codes
-// (compat/keycodes.h, constants only), so that the names read the same
+// (support/keycodes.h, constants only), so that the names read the same
 // without SDL (the runner, the tests).
 #pragma once
 #include <array>

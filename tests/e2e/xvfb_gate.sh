@@ -63,9 +63,12 @@ shot open
 gate_shown open && fail "after Caps Lock the gate's text is gone"
 timeout 5 xdotool key p
 holds_still || fail "a quick tap of P pauses"
-timeout 5 xdotool key --delay 1 p p p
+# Each tap is pressed and let go at once, the next 10 ms later: SDL takes a
+# release followed within 2 ms by a press of the same key as the key's
+# auto-repeat, which no hand makes.
+timeout 5 xdotool key --delay 10 p p p
 moves || fail "three quick taps of P resume"
-timeout 5 xdotool key --delay 1 p p p p p
+timeout 5 xdotool key --delay 10 p p p p p
 holds_still || fail "five quick taps of P pause"
 press Caps_Lock
 sleep 0.5

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "compat/keycodes.h"
+#include "support/keycodes.h"
 #include "support/game_keys.h"
 #include "support/settings.h"
 
