@@ -72,6 +72,7 @@ std::string valueNamed(const Config &c, const std::string &name) {
   if (name == "volume") return std::to_string(s.volume);
   if (name == "show_fps") return yesNo(s.showFps);
   if (name == "show_pause") return yesNo(s.showPause);
+  if (name == "remember_window") return yesNo(s.rememberWindow);
   ADD_FAILURE() << "no value named " << name;
   return "";
 }
@@ -111,6 +112,7 @@ TEST(Config, EachValueFromTheOptionElseTheEnvironmentElseTheFileElseTheDefault) 
       {"volume", "volume = 35", nullptr, nullptr, nullptr, "100", "35", nullptr, nullptr},
       {"show_fps", "show_fps = on", nullptr, nullptr, nullptr, "no", "yes", nullptr, nullptr},
       {"show_pause", "show_pause = 1", nullptr, nullptr, nullptr, "no", "yes", nullptr, nullptr},
+      {"remember_window", "remember_window = no", nullptr, nullptr, nullptr, "yes", "no", nullptr, nullptr},
   };
   for (const Case &c : cases) {
     struct Layer {
@@ -221,3 +223,18 @@ TEST(Config, EveryProblemIsReportedOnce) {
 }
 
 }  // namespace
+
+// The windows' state file: in the state folder the environment names,
+// none with remember_window = no.
+TEST(Config, TheWindowStateFileUnlessRememberWindowIsNo) {
+  Sources s("");
+  s.vars["XDG_STATE_HOME"] = "/state";
+  s.vars["HOME"] = "/home/player";
+  std::vector<std::string> problems;
+  EXPECT_EQ(s.build(&problems).windowStateFile, "/state/skyvex/window");
+  Sources off("remember_window = no\n");
+  off.vars = s.vars;
+  off.vars["XDG_CONFIG_HOME"] = off.folder.path;
+  EXPECT_EQ(off.build(&problems).windowStateFile, "");
+  EXPECT_TRUE(problems.empty()) << problems[0];
+}
