@@ -91,7 +91,7 @@ bool displayIsOpen();
 // The text and the crosshair over the picture as last set (never drawn: the headless
 // display is its pictures alone).
 struct Overlay {
-  std::string corner, centre, panel;
+  std::string corner, top, centre, panel;
   bool crosshair = false;
 };
 const Overlay &overlay();

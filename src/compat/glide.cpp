@@ -362,8 +362,8 @@ void guDrawTriangleWithClip(const GrVertex *a, const GrVertex *b, const GrVertex
   draw(a, b, c);
 }
 
-void grSetOverlay(const char *corner, const char *centre, const char *panel) {
-  bk::displayOverlay(corner, centre, panel);
+void grSetOverlay(const char *corner, const char *top, const char *centre, const char *panel) {
+  bk::displayOverlay(corner, top, centre, panel);
 }
 
 void grSetCrosshair(bool shown) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "support/resolution.h"
+#include "support/window_state.h"
 
 namespace {
 
@@ -87,5 +88,7 @@ Config buildConfig(const ConfigSources &from, std::vector<std::string> *problems
     problems->push_back(printed("SKYVEX_THREADS=%s is not a thread count from 1 to %d; using the machine's",
                                 from.getenv("SKYVEX_THREADS"), kMaxThreads));
   if (from.options.threads > 0) s.threads = from.options.threads;
+
+  if (s.rememberWindow) c.windowStateFile = windowStatePath(from.getenv("XDG_STATE_HOME"), from.getenv("HOME"));
   return c;
 }

@@ -25,6 +25,9 @@ struct Config {
   Settings settings;
   bool boardLook = false;  // SKYVEX_LOOK=board: the picture as the board's 16-bit colour showed it
   ConfigLoops loops = ConfigLoops::sse2;
+  // The file the windows' places are kept in between runs
+  // (windowStatePath); empty with remember_window = no, or with no home.
+  std::string windowStateFile;
 };
 
 // Where the values come from besides the options.

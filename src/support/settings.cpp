@@ -130,6 +130,8 @@ const Rule kRules[] = {
     {"crosshair", "yes or no", [](const std::string &v, Settings &s) { return readYesNo(v, &s.crosshair); }},
     {"keys_at_start", "yes or no",
      [](const std::string &v, Settings &s) { return readYesNo(v, &s.keysAtStart); }},
+    {"remember_window", "yes or no",
+     [](const std::string &v, Settings &s) { return readYesNo(v, &s.rememberWindow); }},
 };
 
 // The rules above, then one for each of the game's keys and pad buttons.

@@ -74,6 +74,7 @@ std::string valueNamed(const Config &c, const std::string &name) {
   if (name == "show_pause") return yesNo(s.showPause);
   if (name == "camera_moves_on") return yesNo(s.cameraMovesOn);
   if (name == "crosshair") return yesNo(s.crosshair);
+  if (name == "remember_window") return yesNo(s.rememberWindow);
   ADD_FAILURE() << "no value named " << name;
   return "";
 }
@@ -115,6 +116,7 @@ TEST(Config, EachValueFromTheOptionElseTheEnvironmentElseTheFileElseTheDefault) 
       {"show_pause", "show_pause = 1", nullptr, nullptr, nullptr, "no", "yes", nullptr, nullptr},
       {"camera_moves_on", "camera_moves_on = no", nullptr, nullptr, nullptr, "yes", "no", nullptr, nullptr},
       {"crosshair", "crosshair = yes", nullptr, nullptr, nullptr, "no", "yes", nullptr, nullptr},
+      {"remember_window", "remember_window = no", nullptr, nullptr, nullptr, "yes", "no", nullptr, nullptr},
   };
   for (const Case &c : cases) {
     struct Layer {
@@ -225,3 +227,18 @@ TEST(Config, EveryProblemIsReportedOnce) {
 }
 
 }  // namespace
+
+// The windows' state file: in the state folder the environment names,
+// none with remember_window = no.
+TEST(Config, TheWindowStateFileUnlessRememberWindowIsNo) {
+  Sources s("");
+  s.vars["XDG_STATE_HOME"] = "/state";
+  s.vars["HOME"] = "/home/player";
+  std::vector<std::string> problems;
+  EXPECT_EQ(s.build(&problems).windowStateFile, "/state/skyvex/window");
+  Sources off("remember_window = no\n");
+  off.vars = s.vars;
+  off.vars["XDG_CONFIG_HOME"] = off.folder.path;
+  EXPECT_EQ(off.build(&problems).windowStateFile, "");
+  EXPECT_TRUE(problems.empty()) << problems[0];
+}

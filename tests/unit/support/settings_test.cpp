@@ -41,6 +41,7 @@ TEST(Settings, DefaultsAreTheGamesOwn) {
   EXPECT_FALSE(s.showPause);
   EXPECT_TRUE(s.cameraMovesOn);
   EXPECT_FALSE(s.crosshair);
+  EXPECT_TRUE(s.rememberWindow);
 }
 
 // Every name with a value it takes, and what that gives.
@@ -61,7 +62,8 @@ TEST(Settings, EachNameTakesItsValue) {
       "Show_FPS = on\n"
       "show_pause = 1\n"
       "camera_moves_on = no\n"
-      "crosshair = yes\n";
+      "crosshair = yes\n"
+      "remember_window = off\n";
   std::vector<std::string> problems;
   Settings s = parseSettings(text, "f", &problems);
   EXPECT_TRUE(problems.empty()) << problems[0];
@@ -80,6 +82,7 @@ TEST(Settings, EachNameTakesItsValue) {
   EXPECT_TRUE(s.showPause);
   EXPECT_FALSE(s.cameraMovesOn);
   EXPECT_TRUE(s.crosshair);
+  EXPECT_FALSE(s.rememberWindow);
 
   s = parseSettings("resolution = Native\nthreads = 2\nthreads = 5\n", "f", &problems);
   EXPECT_EQ(s.resolutionWidth, 0);
