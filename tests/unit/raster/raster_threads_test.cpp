@@ -1,6 +1,7 @@
 // Drawing on several threads and at picture sizes other than the screen's:
 // the pictures are the one-thread pictures, byte for byte.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -409,7 +410,7 @@ TEST(RasterThreads, DrawingsWithoutAClearAreKeptOnlySoMany) {
 // still gives the picture as drawn.
 TEST(RasterThreads, TheBoardsLookIsTheLookOfThePictureOnEveryThreadCount) {
   const int W = 1001, H = 751;
-  const std::string dir = testing::TempDir() + "board-look";
+  const std::string dir = testing::TempDir() + "board-look-" + std::to_string(getpid());
   headless::config().captureDir = dir;
   auto captured = [&](int threads, int look) {
     if (!mainhwnd) mainhwnd = StartWindow(nullptr, 1);
