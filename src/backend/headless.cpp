@@ -232,6 +232,8 @@ void displayOverlay(const char *corner, const char *top, const char *centre, con
   g_overlay.panel = panel ? panel : "";
 }
 
+void displayCrosshair(bool shown) { g_overlay.crosshair = shown; }
+
 void displayClose(const uint32_t *last, int width, int height) {
   if (!g_displayOpen) return;
   if (g_config.onDisplayClose) g_config.onDisplayClose();

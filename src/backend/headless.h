@@ -88,10 +88,11 @@ int presents();
 int failedCaptures();
 bool displayShown();
 bool displayIsOpen();
-// The text over the picture as last set (never drawn: the headless
+// The text and the crosshair over the picture as last set (never drawn: the headless
 // display is its pictures alone).
 struct Overlay {
   std::string corner, top, centre, panel;
+  bool crosshair = false;
 };
 const Overlay &overlay();
 // Whether the display is at full screen (opened so, or put there since),

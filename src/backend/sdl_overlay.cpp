@@ -2,7 +2,8 @@
 // left, a line at its top in the middle across (clear of the object the
 // camera follows, at the picture's centre), lines in its middle and a box
 // of lines over them all (the key help),
-// white on a dark, half-transparent ground. It is drawn into the display
+// white on a dark, half-transparent ground; and a crosshair in the
+// picture's middle, white edged in black. It is drawn into the display
 // window after the picture, at the window's own pixels in a font sized to
 // the window, and never into the picture itself: screenshots and the
 // runner's frames hold the picture alone.
@@ -30,11 +31,15 @@ Block g_blocks[kBlocks];
 
 TTF_Font *g_font = nullptr;
 int g_fontSize = 0;
+bool g_crosshair = false;
 
 // A line is a thirty-second of the window's height, within readable bounds.
 const int kLinesPerWindow = 32, kMinFontSize = 12, kMaxFontSize = 48;
 const Uint8 kGroundAlpha = 176;
 const SDL_Color kWhite = {255, 255, 255, 255};
+// The crosshair's arms, their gap at the middle and their width, in
+// parts of the picture's height; the black edge around them, in pixels.
+const int kArmParts = 32, kGapParts = 96, kWidthParts = 240, kEdge = 1;
 
 void forget(Block &b) {
   if (b.texture) SDL_DestroyTexture(b.texture);
@@ -88,6 +93,26 @@ void closeFont() {
   g_fontSize = 0;
 }
 
+// Four arms around the picture's middle (px, py, pw, ph in the window's
+// pixels), each a white bar on a black one a little larger.
+void drawCrosshair(SDL_Renderer *r, int px, int py, int pw, int ph) {
+  const int arm = std::max(4, ph / kArmParts), gap = std::max(2, ph / kGapParts);
+  const int width = std::max(1, ph / kWidthParts);
+  const int cx = px + pw / 2, cy = py + ph / 2, half = width / 2;
+  const SDL_Rect arms[] = {{cx - gap - arm, cy - half, arm, width},
+                           {cx + gap, cy - half, arm, width},
+                           {cx - half, cy - gap - arm, width, arm},
+                           {cx - half, cy + gap, width, arm}};
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  for (const SDL_Rect &a : arms) {
+    const SDL_Rect edged = {a.x - kEdge, a.y - kEdge, a.w + 2 * kEdge, a.h + 2 * kEdge};
+    SDL_RenderFillRect(r, &edged);
+  }
+  SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
+  for (const SDL_Rect &a : arms) SDL_RenderFillRect(r, &a);
+}
+
 void set(Block &b, const char *text) {
   const std::string t = text ? text : "";
   if (t == b.text) return;
@@ -102,7 +127,7 @@ namespace bk::sdl {
 void drawOverlay(SDL_Renderer *r, int pictureW, int pictureH) {
   bool any = false;
   for (const Block &b : g_blocks) any = any || !b.text.empty();
-  if (!any || pictureW <= 0 || pictureH <= 0) return;
+  if ((!any && !g_crosshair) || pictureW <= 0 || pictureH <= 0) return;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(r, &ow, &oh);
   const int size = std::max(kMinFontSize, std::min(kMaxFontSize, oh / kLinesPerWindow));
@@ -121,6 +146,7 @@ void drawOverlay(SDL_Renderer *r, int pictureW, int pictureH) {
   const double scale = std::min(double(ow) / pictureW, double(oh) / pictureH);
   const int pw = int(pictureW * scale), ph = int(pictureH * scale);
   const int px = (ow - pw) / 2, py = (oh - ph) / 2, margin = size / 2;
+  if (g_crosshair) drawCrosshair(r, px, py, pw, ph);  // under the text
   const Block &corner = g_blocks[kCorner];
   if (corner.texture) {
     SDL_Rect at = {px + margin, py + margin, corner.w, corner.h};
@@ -155,5 +181,7 @@ void displayOverlay(const char *corner, const char *top, const char *centre, con
   set(g_blocks[kCentre], centre);
   set(g_blocks[kPanel], panel);
 }
+
+void displayCrosshair(bool shown) { g_crosshair = shown; }
 
 }  // namespace bk

@@ -253,6 +253,8 @@ void displayOverlay(const char *corner, const char *top, const char *centre, con
   webDisplayOverlay(corner ? corner : "", middle.c_str(), panel ? panel : "");
 }
 
+void displayCrosshair(bool shown) { webDisplayCrosshair(shown); }
+
 // The canvas keeps the last picture, as the page's record of the run.
 void displayClose(const uint32_t *last, int width, int height) {
   if (!g_displayOpen) return;

@@ -35,6 +35,8 @@ EM_JS(void, webDisplayOverlayJs, (const char *corner, const char *centre, const 
   Module.page.overlay(UTF8ToString(corner), UTF8ToString(centre), UTF8ToString(panel));
 });
 void webDisplayOverlay(const char *corner, const char *centre, const char *panel) { webDisplayOverlayJs(corner, centre, panel); }
+EM_JS(void, webDisplayCrosshairJs, (int shown), { Module.page.crosshair(shown != 0); });
+void webDisplayCrosshair(bool shown) { webDisplayCrosshairJs(shown ? 1 : 0); }
 
 EM_JS(void, webMessageBoxJs, (const char *caption, const char *text), {
   Module.page.messageBox(UTF8ToString(caption), UTF8ToString(text));

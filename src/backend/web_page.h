@@ -24,11 +24,12 @@ void webConsoleText(int column, int row, const char *text);
 void webConsoleScroll(int top, int bottom, int lines);
 
 // The canvas at width x height; a picture of bytes R, G, B, A; shown or
-// hidden; the text layer over it.
+// hidden; the text layer over it, and the crosshair in its middle.
 void webDisplayOpen(int width, int height);
 void webDisplayPut(const uint32_t *rgba, int width, int height);
 void webDisplayShow(bool shown);
 void webDisplayOverlay(const char *corner, const char *centre, const char *panel);
+void webDisplayCrosshair(bool shown);
 
 void webMessageBox(const char *caption, const char *text);
 

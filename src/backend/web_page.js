@@ -102,6 +102,7 @@ Module.page = (function () {
       byId('overlay-panel').textContent = panel;
       byId('overlay-panel').hidden = panel === '';
     },
+    crosshair(shown) { byId('overlay-crosshair').hidden = !shown; },
     messageBox(caption, text) {
       showConsole();
       const box = byId('message');

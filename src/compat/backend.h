@@ -136,6 +136,9 @@ void displayShow(bool shown);
 // across; centre, lines (split at '\n') in its middle; panel,
 // lines in a box over them all. Null or empty: none. Kept until changed.
 void displayOverlay(const char *corner, const char *top, const char *centre, const char *panel);
+// A crosshair over the picture's middle, drawn as the text over it is.
+// Kept until changed.
+void displayCrosshair(bool shown);
 // Closes it; `last` is the picture drawn since the last present.
 void displayClose(const uint32_t *last, int width, int height);
 // Whether a rasteriser board is present (the headless backend can deny it).

@@ -366,6 +366,10 @@ void grSetOverlay(const char *corner, const char *top, const char *centre, const
   bk::displayOverlay(corner, top, centre, panel);
 }
 
+void grSetCrosshair(bool shown) {
+  bk::displayCrosshair(shown);
+}
+
 const RasterStates &grStates(void) { return g_states; }
 
 void grSetTriangleListener(GrTriangleListener fn, void *user) {

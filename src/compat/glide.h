@@ -166,6 +166,9 @@ void grSetLook(int look);
 // lines in a box over them all. Null or empty: none. Kept until changed;
 // cheap to say again every frame.
 void grSetOverlay(const char *corner, const char *top, const char *centre, const char *panel);
+// A crosshair over the picture's middle, drawn as the overlay's text is
+// (never into the picture). Kept until changed.
+void grSetCrosshair(bool shown);
 
 // The size of the picture the next grSstWinOpen draws (the program's
 // screen stays 640 x 480; the picture is scaled from it): 0 x 0 for the

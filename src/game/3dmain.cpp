@@ -13,6 +13,7 @@
 #include "game/mymouse.h"
 #include "game/random.h"
 #include "game/sound.h"
+#include "game/Things_names.h"
 #include "game/trigs.h"
 #include "game/winstuff.h"
 #include "raster/raster.h"
@@ -20,6 +21,7 @@
 double GameTime = 0, dt = 0, dt2 = 0, dt3 = 0;
 uint32_t startime, endtime;
 double SwitchCam = 60.0;
+bool CameraMovesOn = Settings().cameraMovesOn;
 int paused = 0;
 int mouseon = 1;
 int JoyActive = 0;
@@ -172,35 +174,25 @@ static void ReleaseTarget(entity_t *t) {
   t->useinput = 0;
 }
 
-// The user's own ship is the first ship of the list: the world starts with
-// it at the head, and ships are never removed, only put back elsewhere.
-static bool PlayersShip(const entity_t *e) {
-  for (const entity_t *s = Head; s; s = s->next)
-    if (s->movetype == kMoveShip) return s == e;
-  return false;
-}
-
-// An entity as the console names it: "your ship", "the tank", ...
-static const char *Described(const entity_t *e) {
-  if (!e) return "nothing";
-  switch (e->movetype) {
-    case kMoveShip: return PlayersShip(e) ? "your ship" : "the enemy ship";
-    case kMoveTank: return "the tank";
-    case kMoveShot: return "the laser shot";
-    case kMovePiece: return e->light ? "the explosion light" : "the wreck";
-    default: return "the object";
-  }
-}
-
 // One console line saying whom the camera follows now.
 static void PrintTarget(const char *how) {
-  std::snprintf(MyS, sizeof MyS, "Camera %s %s", how, Described(Camera.next));
+  std::snprintf(MyS, sizeof MyS, "Camera %s %s", how, NameOf(Camera.next, true).c_str());
   Print(MyS);
 }
 
+// The console warns of the automatic switch this long before it.
+static const double kSwitchWarning = 5.0;
+static double WarnedOf = -1;  // the SwitchCam last warned of
+
 void CameraTargetKeys(void) {
   bool automatic = false;
-  if (GameTime > SwitchCam) {
+  if (CameraMovesOn && GameTime > SwitchCam - kSwitchWarning && GameTime <= SwitchCam &&
+      WarnedOf != SwitchCam) {
+    WarnedOf = SwitchCam;
+    std::snprintf(MyS, sizeof MyS, "Camera moves on in %g s", kSwitchWarning);
+    Print(MyS);
+  }
+  if (CameraMovesOn && GameTime > SwitchCam) {
     keys['N'] = 1;
     SwitchCam = GameTime + 120.0;
     automatic = true;
@@ -220,7 +212,7 @@ void CameraTargetKeys(void) {
     if (entity_t *t = Camera.next) {
       t->flag = kRolePiloted;
       t->useinput = 1;
-      std::snprintf(MyS, sizeof MyS, "Piloting %s", Described(t));
+      std::snprintf(MyS, sizeof MyS, "Piloting %s", NameOf(t, true).c_str());
       Print(MyS);
     } else {
       Print("Nothing to pilot");
@@ -334,6 +326,8 @@ void UseConfig(const Config &c) {
   KeyboardFire = s.keyboardFire;
   ShowFps = s.showFps;
   ShowPause = s.showPause;
+  CameraMovesOn = s.cameraMovesOn;
+  Crosshair = s.crosshair;
   if (s.keysAtStart) UseKeys = 1;  // as if Caps Lock had been pressed
   UseKeyPlaces(s.keys);
   JoyUsePadButtons(s.padButtons[kPadFire], s.padButtons[kPadTwin]);

@@ -16,7 +16,8 @@
 #include "compat/win.h"
 #include "support/config.h"
 
-extern double SwitchCam;
+extern double SwitchCam;      // the game time after which the camera moves on by itself
+extern bool CameraMovesOn;    // the camera moves on by itself at SwitchCam (camera_moves_on)
 extern int screenRes;
 extern entity_t Camera;
 extern uint32_t FogColor;
@@ -46,7 +47,7 @@ void PopulateWorld(void);
 // Steps of one frame, in the order the loop runs them.
 void FrameTimeStep(void);       // dt, dt2, GameTime, statistics roll-over
 void StatsReports(void);        // the I and H reports while those keys are down
-void CameraTargetKeys(void);    // automatic switch, then N, Y, B, V, each with a console line
+void CameraTargetKeys(void);    // automatic switch (warned of 5 s before), then N, Y, B, V, each with a console line
 void MovePass(void);
 void RenderPass(void);
 void OptionKeys(void);          // O, J, P, U, each with a console line
@@ -56,3 +57,4 @@ void ShowOverlay(void);         // the gate's line, the key help, frame rate and
 extern int KeyHelp;             // 1 while the key help shows
 extern bool ShowFps;            // the frame rate over the picture
 extern bool ShowPause;          // "Paused" over the picture while paused
+extern bool Crosshair;          // a crosshair over the picture's middle in the cockpit view

@@ -1,7 +1,8 @@
 // The text the frame loop puts over the picture: until Caps Lock, how to
 // play; the key help, which F1 shows and hides and Escape hides, with the
 // keys where the settings put them; and, as the settings file asks, the
-// frame rate and "Paused". The picture itself never holds any of it.
+// frame rate, "Paused" and the cockpit view's crosshair. The picture
+// itself never holds any of it.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -13,6 +14,7 @@
 int KeyHelp = 0;
 // The defaults until UseConfig hands the configuration's values.
 bool ShowFps = Settings().showFps, ShowPause = Settings().showPause;
+bool Crosshair = Settings().crosshair;
 
 // The key the game's key `original` is at, as the help names it.
 static std::string at(int original) { return keyLabel(KeyAt(original)); }
@@ -27,7 +29,10 @@ static std::string KeyHelpText(void) {
     const char *what;
   } rows[] = {
       {at('Q') + ", " + at(VK_F2), "quit"},
-      {at('N') + " / " + at('B'), "camera to the next / previous object"},
+      // (a text of more lines goes on under its column)
+      {at('N') + " / " + at('B'), "camera to the next / previous object; it moves on\n"
+                                  "               by itself after 60 s, then every 120 s, and takes\n"
+                                  "               back what you took over (camera_moves_on = no: never)"},
       {at('Y'), "take over the object the camera follows"},
       {at('V'), "chase view / cockpit view"},
       {at('P'), "pause / resume"},
@@ -90,4 +95,5 @@ void ShowOverlay(void) {
   if (ShowFps && dt3 > 0) std::snprintf(fps, sizeof fps, "%d FPS", oldframeCount);
   grSetOverlay(fps, ShowPause && paused ? "Paused" : nullptr, UseKeys ? nullptr : kGate,
                KeyHelp ? KeyHelpText().c_str() : nullptr);
+  grSetCrosshair(Crosshair && Camera.flag == kRoleCockpitCamera);
 }

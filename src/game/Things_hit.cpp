@@ -1,6 +1,7 @@
 // Hits between entities: the pair test, and the hit pass that answers a
 // shot hitting a tank or a ship, or two ships ramming each other, with
-// explosion pieces, revenge, a camera move to the wreck and a respawn.
+// explosion pieces, revenge, a camera move to the wreck and a respawn,
+// and a console line when the craft the user pilots is in it.
 #include <cstdlib>
 #include <new>
 
@@ -8,6 +9,7 @@
 #include "game/random.h"
 #include "game/sound.h"
 #include "game/Things.h"
+#include "game/Things_names.h"
 #include "game/winstuff.h"
 
 // Separation on one axis, truncated toward zero and made absolute.
@@ -72,6 +74,7 @@ void Respawn(entity_t *e) {
 // A shot hit a tank or a ship: the victim turns on the shooter, and a
 // shooter that has just hit its own target looks for a new one.
 void ShotHits(entity_t *shot, entity_t *victim, entity_t *wreck) {
+  ReportShotHit(shot, victim);
   victim->Enemy = shot->Owner;
   CameraToWreck(victim, wreck);
   entity_t *shooter = shot->Owner;
@@ -99,6 +102,7 @@ void ShipHit(entity_t *shot, entity_t *ship) {
 
 void Ram(entity_t *self, entity_t *other) {
   SoundPlay(SOUND_RAM, (self->x + other->x) / 2, (self->y + other->y) / 2, (self->z + other->z) / 2);
+  ReportRam(self, other);
   Light(self, 0, 350, 10);
   CameraToWreck(self, Wreck(self, 0, 350, 20));
   Light(other, 0, 350, 10);

@@ -26,6 +26,8 @@ struct Settings {
   int volume = 100;           // loudness of the sound, 0 to 100
   bool showFps = false;       // the frame rate over the picture
   bool showPause = false;     // "Paused" over the picture while paused
+  bool cameraMovesOn = true;  // the camera moves on by itself after 60 s, then every 120 s
+  bool crosshair = false;     // a crosshair over the picture in the cockpit view
   bool keysAtStart = false;   // the keys on from the start, as after Caps Lock
   bool rememberWindow = true; // the windows open where and as large as they were left
   // The key each of the game's keys is at (key_forward = S, ...), and the

@@ -27,10 +27,10 @@ check "display shown after U" 1 "$(trace_at "$T" 7 shown)"
 # runner's standard output) saying what it did.
 "$RUN" --frames 30 --seed 7 --no-joystick --key 1:caps --key 3:n --key 5:n --key 7:y --key 9:b \
   --key 11:v --key 13:v --key 15:j --key 17:j --key 19:p --key 21:p --key 23:o --key 25:u >"$WORK/out"
-check "a console line for each key" "Camera follows the enemy ship
-Camera follows the tank
-Piloting the tank
-Camera follows the enemy ship
+check "a console line for each key" "Camera follows enemy ship 1 of 5
+Camera follows tank 1 of 5
+Piloting tank 1 of 5
+Camera follows enemy ship 1 of 5
 Cockpit view
 Chase view
 Joystick on
@@ -41,19 +41,19 @@ Display hidden (U shows it)
 Display shown" "$(tail -12 "$WORK/out")"
 "$RUN" --frames 10 --seed 7 --key 1:caps --key 2:y --key 4:b >"$WORK/out"
 check "Y on the first ship, then B to the end of the list" "Piloting your ship
-Camera follows the tank" "$(tail -2 "$WORK/out")"
+Camera follows tank 5 of 5" "$(tail -2 "$WORK/out")"
 
-# The key help (F1), the frame rate and "Paused" lie over the picture in
-# the display window, never in it: the captured frames are the same byte
-# for byte with and without them.
+# The key help (F1), the frame rate, "Paused" and the cockpit view's
+# crosshair lie over the picture in the display window, never in it: the
+# captured frames are the same byte for byte with and without them.
 frames() {  # frames DIR RUNNER-OPTIONS...
-  "$RUN" --frames 80 --seed 7 --key 1:caps --key 40:p --capture "$WORK/$1" "${@:2}" >/dev/null
+  "$RUN" --frames 80 --seed 7 --key 1:caps --key 20:v --key 40:p --capture "$WORK/$1" "${@:2}" >/dev/null
 }
 frames plain
-printf 'show_fps = yes\nshow_pause = yes\n' | settings_file
+printf 'show_fps = yes\nshow_pause = yes\ncrosshair = yes\n' | settings_file
 frames overlaid --key 30:f1 --key 50:f1 --key 60:f1
 rm "$XDG_CONFIG_HOME/skyvex/skyvex.conf"
-check "frames with the key help, frame rate and Paused over them" "80 frames, none differs" \
+check "frames with the key help, frame rate, Paused and crosshair over them" "80 frames, none differs" \
   "$(ls "$WORK/overlaid" | wc -l) frames, $(diff -rq "$WORK/plain" "$WORK/overlaid" >/dev/null && echo none || echo some) differs"
 
 # Quitting, with code 0: Q and F2 end the frame they are pressed in after
@@ -85,5 +85,22 @@ check "first switch once past 60 s" 181.000 "$(trace_at "$T" 61 SwitchCam)"
 check "none at exactly 181 s" 181.000 "$(trace_at "$T" 181 SwitchCam)"
 check "the next one past 181 s" 302.000 "$(trace_at "$T" 182 SwitchCam)"
 check "each switch says so on the console" 2 "$(grep -c '^Camera moves on by itself to ' "$WORK/out")"
+# Five seconds before each switch the console warns of it, once.
+check "warned of each switch, once, five seconds before" "Camera moves on in 5 s
+Camera moves on by itself to enemy ship 1 of 5
+Camera moves on in 5 s
+Camera moves on by itself to tank 1 of 5" "$(grep '^Camera moves on' "$WORK/out")"
+check "no warning at 55 s, one past it" "0 1" \
+  "$(for n in 55 56; do "$RUN" --frames $n --step-ms 1000 | grep -c '^Camera moves on in 5 s$'; done | xargs)"
+
+# camera_moves_on = no: the camera stays on the ship the user took over,
+# which stays the user's, and the console neither warns nor switches.
+printf 'camera_moves_on = no\n' | settings_file
+"$RUN" --frames 200 --step-ms 1000 --trace --key 1:caps --key 2:y --dump 200 2>"$T" >"$WORK/out"
+rm "$XDG_CONFIG_HOME/skyvex/skyvex.conf"
+check "camera_moves_on = no: on the first ship at 200 s, no switch due" "0 60.000" \
+  "$(trace_at "$T" 200 target) $(trace_at "$T" 200 SwitchCam)"
+check "camera_moves_on = no: the ship still piloted" 1 "$(grep -c '^entity 1 mainship.lwo .* useinput=1 ' "$WORK/out")"
+check "camera_moves_on = no: no warning, no switch" 0 "$(grep -c '^Camera moves on' "$WORK/out")"
 
 finish

@@ -166,4 +166,15 @@ loc=$(dump_at "$O" 75 'entity 1' locid)
 row=$(grep -A32 '^$' "$O" | grep -E '^[0-9]{32}$' | sed -n "$((loc / 32 + 1))p")
 [ "${row:$((loc % 32)):1}" != 0 ] || fail "H map: the followed ship's patch $loc is drawn (row $row)"
 
+
+# The console says when the craft the user pilots hits or is hit, the
+# other side named by its number among its kind: enemy ship 1 taken over
+# at frame 5 and firing from frame 6 on is hit by a tank and a ship,
+# then hits enemy ship 3.
+"$RUN" --frames 3400 --seed 16 --key 1:caps --key 2:n --key 5:y --hold 6-3400:space >"$O"
+check "the piloted ship's hits on the console" "Piloting enemy ship 1 of 5
+Your ship was hit by tank 1
+Your ship was hit by enemy ship 5
+Your ship hit enemy ship 3" "$(grep -E '^(Piloting|Your) ' "$O")"
+
 finish

@@ -1,7 +1,8 @@
 # The real program on the SDL2 backend in a virtual X server (Xvfb), driven
 # by real X key events (XTest, through xdotool). $3 and $4 are the xclose
 # and xcursor helpers. SKYVEX_SHOTS, if set, is a folder that gets a
-# picture of the key help and one of the console's lines.
+# picture of the key help, one of the console's lines and the display's
+# with the frame rate and "Paused", and with the crosshair.
 . "$(dirname "$0")/lib.sh"
 XCLOSE=$3
 XCURSOR=$4
@@ -357,6 +358,25 @@ check "show_fps and show_pause: nothing else drawn over the picture, its middle 
 press q
 wait_end
 check "quit after show_fps and show_pause exit code" 0 "$rc"
+
+# 10. crosshair: in the cockpit view, a crosshair over the picture's
+# middle and nothing else, and none in a screenshot.
+printf 'crosshair = yes\n' | settings_file
+start
+timeout 5 xdotool windowfocus --sync "$display" 2>/dev/null
+for key in Caps_Lock n n v p; do press $key; done  # from the first tank's cockpit
+capture_settled crosshair
+cp "$(screenshot 1)" "$WORK/crosshair-shot.png"
+middle=$(compare -metric AE "$WORK/crosshair.png[80x80+280+200]" "$WORK/crosshair-shot.png[80x80+280+200]" null: 2>&1)
+[ "$middle" -gt 50 ] || fail "crosshair: over the picture's middle ($middle pixels differ)"
+for shot in crosshair crosshair-shot; do
+  convert "$WORK/$shot.png" -fill black -draw 'rectangle 280,200 359,279' "$WORK/$shot-around.png"
+done
+check "crosshair: nothing else drawn over the picture" 0 "$(differ crosshair-around crosshair-shot-around)"
+[ -n "$SKYVEX_SHOTS" ] && cp "$WORK/crosshair.png" "$SKYVEX_SHOTS/crosshair.png"
+press q
+wait_end
+check "quit after the crosshair exit code" 0 "$rc"
 rm "$XDG_CONFIG_HOME/skyvex/skyvex.conf"
 unset XDG_PICTURES_DIR
 

@@ -140,17 +140,22 @@ def main():
         title = browser.wait_for(ENDED, 30)
         check(title == 'Skyvex: exit 0', 'T before Caps Lock ends the program (%r)' % title)
 
-        # After Caps Lock, P pauses: the picture stands still.
-        browser.open(base + '?seed=7&step_ms=16')
+        # After Caps Lock, P pauses: the picture stands still. With
+        # crosshair=yes, V's cockpit view has the crosshair over the canvas.
+        browser.open(base + '?seed=7&step_ms=16&crosshair=yes')
         browser.wait_for(PANE + ".includes('Hit Caps')", TIMEOUT)
+        check(browser.evaluate("document.getElementById('overlay-crosshair').hidden") is True,
+              'no crosshair in the chase view')
         # Each key held for a few frames, as a hand would.
-        for code, key, vk in (('CapsLock', 'CapsLock', 0x14), ('KeyP', 'p', ord('P'))):
+        for code, key, vk in (('CapsLock', 'CapsLock', 0x14), ('KeyV', 'v', ord('V')), ('KeyP', 'p', ord('P'))):
             browser.key('keyDown', code, key, vk)
             browser.evaluate(SOME_FRAMES)
             browser.key('keyUp', code, key, vk)
             browser.evaluate(SOME_FRAMES)
         paused = browser.wait_for(PANE + ".includes('Paused') && " + PANE, 30)
         check(bool(paused), 'P after Caps Lock says Paused on the console pane')
+        check(browser.evaluate("document.getElementById('overlay-crosshair').hidden") is False,
+              'crosshair=yes: the crosshair over the cockpit view')
         first = browser.evaluate(CANVAS_RGB)['rgb']
         browser.evaluate(SOME_FRAMES)
         check(browser.evaluate(CANVAS_RGB)['rgb'] == first, 'paused, two pictures some frames apart are the same')

@@ -3,6 +3,8 @@
 // cannot be allocated.
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "game/3dmain.h"
 #include "game/myJoy.h"
@@ -333,6 +335,50 @@ TEST_F(Hits, FailedAllocationsLeaveTheListIntact) {
   EXPECT_EQ(Count(), 4);
   EXPECT_EQ(Tail, other);
   EXPECT_EQ(Camera.next, ship);
+}
+
+// The console's line for a hit of the craft the user pilots (useinput):
+// the world holds the player's ship, enemy ship 1, tank 1, enemy ship 2
+// and tank 2, far apart; a shot of `shooter` (or of none) comes in at the
+// victim, or two ships ram.
+TEST_F(Hits, TheHitsOfThePilotedCraftOnTheConsole) {
+  enum { kNone = -1, kPlayer, kShip1, kTank1, kShip2, kTank2 };
+  struct Case {
+    int piloted, shooter, victim;  // shooter kNone: a shot whose shooter has gone
+    bool ram;                      // shooter rams victim instead
+    const char *line;              // null: no line
+  } cases[] = {
+      {kPlayer, kPlayer, kShip2, false, "Your ship hit enemy ship 2"},
+      {kTank1, kTank1, kPlayer, false, "Your tank hit the ship you started in"},
+      {kPlayer, kTank2, kPlayer, false, "Your ship was hit by tank 2"},
+      {kShip1, kPlayer, kShip1, false, "Your ship was hit by the ship you started in"},
+      {kTank2, kNone, kTank2, false, "Your tank was hit by a laser shot"},
+      {kNone, kShip1, kTank1, false, nullptr},   // nobody piloted
+      {kTank1, kShip1, kShip2, false, nullptr},  // the piloted craft not in it
+      {kShip2, kShip2, kShip1, true, "Your ship collided with enemy ship 1"},
+      {kPlayer, kShip1, kPlayer, true, "Your ship collided with enemy ship 1"},
+      {kNone, kShip1, kShip2, true, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "piloted " << c.piloted << " shooter " << c.shooter << " victim "
+                                    << c.victim << (c.ram ? " ram" : ""));
+    headless::textCalls().clear();
+    entity_t *world[] = {Add(1, 5, 1000, 500, 1000), Add(1, 5, 6000, 500, 1000), Add(2, 5, 11000, 0, 1000),
+                         Add(1, 5, 16000, 500, 1000), Add(2, 5, 21000, 0, 1000)};
+    if (c.piloted != kNone) world[c.piloted]->useinput = 1;
+    entity_t *victim = world[c.victim];
+    if (c.ram) {
+      world[c.shooter]->x = victim->x + 3;
+      HitPass(world[c.shooter]);
+    } else {
+      HitPass(Shot(c.shooter == kNone ? nullptr : world[c.shooter], victim->x + 3, victim->y, victim->z));
+    }
+    std::vector<std::string> lines;
+    for (const auto &t : headless::textCalls())
+      if (t.text.rfind("Your ", 0) == 0) lines.push_back(t.text);
+    EXPECT_EQ(lines, c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+    while (Head) delete Head;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The text over the picture: F1 shows and hides the key help, Escape hides
-// it; the frame rate and "Paused" only as the settings file asks.
+// it; the frame rate, "Paused" and the crosshair only as the settings
+// file asks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,6 +63,28 @@ TEST_F(OverlayTest, FrameRateAndPauseOnlyAsTheSettingsAsk) {
   frame();
   EXPECT_EQ(headless::overlay().corner, "");
   EXPECT_EQ(headless::overlay().top, "");
+}
+
+// The crosshair only as the settings file asks, and then only in the
+// cockpit view.
+TEST_F(OverlayTest, CrosshairInTheCockpitViewOnlyAsTheSettingsAsk) {
+  const int view = Camera.flag;
+  struct Step {
+    bool setting;
+    int view;
+    bool shown;
+  } steps[] = {{false, kRoleCockpitCamera, false},
+               {true, kRoleChaseCamera, false},
+               {true, kRoleCockpitCamera, true},
+               {true, kRoleChaseCamera, false}};
+  for (const Step &st : steps) {
+    ConfiguredFile f(st.setting ? "crosshair = yes\n" : "");
+    Camera.flag = st.view;
+    frame();
+    EXPECT_EQ(headless::overlay().crosshair, st.shown) << "setting " << st.setting << " view " << st.view;
+  }
+  Camera.flag = view;
+  frame();
 }
 
 // Until Caps Lock the picture says how to play in its middle, "Paused"

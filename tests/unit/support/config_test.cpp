@@ -72,6 +72,8 @@ std::string valueNamed(const Config &c, const std::string &name) {
   if (name == "volume") return std::to_string(s.volume);
   if (name == "show_fps") return yesNo(s.showFps);
   if (name == "show_pause") return yesNo(s.showPause);
+  if (name == "camera_moves_on") return yesNo(s.cameraMovesOn);
+  if (name == "crosshair") return yesNo(s.crosshair);
   if (name == "remember_window") return yesNo(s.rememberWindow);
   ADD_FAILURE() << "no value named " << name;
   return "";
@@ -112,6 +114,8 @@ TEST(Config, EachValueFromTheOptionElseTheEnvironmentElseTheFileElseTheDefault) 
       {"volume", "volume = 35", nullptr, nullptr, nullptr, "100", "35", nullptr, nullptr},
       {"show_fps", "show_fps = on", nullptr, nullptr, nullptr, "no", "yes", nullptr, nullptr},
       {"show_pause", "show_pause = 1", nullptr, nullptr, nullptr, "no", "yes", nullptr, nullptr},
+      {"camera_moves_on", "camera_moves_on = no", nullptr, nullptr, nullptr, "yes", "no", nullptr, nullptr},
+      {"crosshair", "crosshair = yes", nullptr, nullptr, nullptr, "no", "yes", nullptr, nullptr},
       {"remember_window", "remember_window = no", nullptr, nullptr, nullptr, "yes", "no", nullptr, nullptr},
   };
   for (const Case &c : cases) {

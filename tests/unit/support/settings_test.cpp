@@ -39,6 +39,8 @@ TEST(Settings, DefaultsAreTheGamesOwn) {
   EXPECT_EQ(s.volume, 100);
   EXPECT_FALSE(s.showFps);
   EXPECT_FALSE(s.showPause);
+  EXPECT_TRUE(s.cameraMovesOn);
+  EXPECT_FALSE(s.crosshair);
   EXPECT_TRUE(s.rememberWindow);
 }
 
@@ -59,6 +61,8 @@ TEST(Settings, EachNameTakesItsValue) {
       "volume = 35\n"
       "Show_FPS = on\n"
       "show_pause = 1\n"
+      "camera_moves_on = no\n"
+      "crosshair = yes\n"
       "remember_window = off\n";
   std::vector<std::string> problems;
   Settings s = parseSettings(text, "f", &problems);
@@ -76,6 +80,8 @@ TEST(Settings, EachNameTakesItsValue) {
   EXPECT_EQ(s.volume, 35);
   EXPECT_TRUE(s.showFps);
   EXPECT_TRUE(s.showPause);
+  EXPECT_FALSE(s.cameraMovesOn);
+  EXPECT_TRUE(s.crosshair);
   EXPECT_FALSE(s.rememberWindow);
 
   s = parseSettings("resolution = Native\nthreads = 2\nthreads = 5\n", "f", &problems);
