@@ -38,3 +38,21 @@ target_link_libraries(skyvex-maths PRIVATE skyvex_options)
 set_target_properties(skyvex-maths PROPERTIES SUFFIX .html RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}
                       CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
 target_link_options(skyvex-maths PRIVATE -sENVIRONMENT=web -sMINIFY_HTML=0)
+
+# Beside the SIMD module, the same program built without WebAssembly SIMD
+# (the rasteriser's plain loop alone) for browsers that have none: a build
+# of its own in plain-build/, its module copied to plain/, where the page
+# loads it from when the browser cannot run the SIMD one (web_page.html).
+if(SKYVEX_WEB_SIMD)
+  include(ExternalProject)
+  set(skyvex_plain_build ${PROJECT_BINARY_DIR}/plain-build)
+  ExternalProject_Add(skyvex_plain
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${skyvex_plain_build}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE} -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+               -DSKYVEX_WERROR=${SKYVEX_WERROR} -DSKYVEX_WEB_SIMD=OFF
+    INSTALL_COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/plain
+      COMMAND ${CMAKE_COMMAND} -E copy ${skyvex_plain_build}/skyvex.js ${skyvex_plain_build}/skyvex.wasm
+              ${skyvex_plain_build}/skyvex.data ${PROJECT_BINARY_DIR}/plain/
+    BUILD_ALWAYS ON)
+endif()

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#ifdef __SSE2__
 #include <immintrin.h>
+#endif
 
 #include "raster/raster_avx2.h"
 
@@ -42,6 +44,7 @@ static int32_t depthOfBoardValue(uint16_t d) {
 void rasterFill32(uint32_t *p, size_t n, uint32_t v) {
   if (rasterMachineLoops() == RasterLoops::avx2) return rasterFill32Avx2(p, n, v);
   size_t i = 0;
+#ifdef __SSE2__
   for (; i < n && (reinterpret_cast<uintptr_t>(p + i) & 15); i++) p[i] = v;
   const __m128i v4 = _mm_set1_epi32(int(v));
   for (; i + 16 <= n; i += 16) {
@@ -50,6 +53,7 @@ void rasterFill32(uint32_t *p, size_t n, uint32_t v) {
     _mm_store_si128(reinterpret_cast<__m128i *>(p + i + 8), v4);
     _mm_store_si128(reinterpret_cast<__m128i *>(p + i + 12), v4);
   }
+#endif
   for (; i < n; i++) p[i] = v;
 }
 
@@ -58,21 +62,29 @@ void rasterFill32(uint32_t *p, size_t n, uint32_t v) {
 // Sixteen bytes at a time (aligned), the ends plainly.
 void rasterStream32(uint32_t *dst, const uint32_t *src, size_t n) {
   size_t i = 0;
+#ifdef __SSE2__
   for (; i < n && (reinterpret_cast<uintptr_t>(dst + i) & 15); i++) dst[i] = src[i];
   for (; i + 4 <= n; i += 4)
     _mm_stream_si128(reinterpret_cast<__m128i *>(dst + i), _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)));
+#endif
   for (; i < n; i++) dst[i] = src[i];
 }
 
 void rasterStreamFill32(uint32_t *dst, size_t n, uint32_t v) {
   size_t i = 0;
+#ifdef __SSE2__
   for (; i < n && (reinterpret_cast<uintptr_t>(dst + i) & 15); i++) dst[i] = v;
   const __m128i v4 = _mm_set1_epi32(int(v));
   for (; i + 4 <= n; i += 4) _mm_stream_si128(reinterpret_cast<__m128i *>(dst + i), v4);
+#endif
   for (; i < n; i++) dst[i] = v;
 }
 
-void rasterStreamDone() { _mm_sfence(); }
+void rasterStreamDone() {
+#ifdef __SSE2__
+  _mm_sfence();
+#endif
+}
 
 uint32_t rasterClearColor(uint32_t color, uint8_t alpha) { return (color & 0x00FFFFFFu) | (uint32_t(alpha) << 24); }
 int32_t rasterClearDepth(uint16_t depth) { return depthOfBoardValue(depth); }
@@ -154,7 +166,14 @@ bool rasterRuns(RasterLoops loops) {
 #else
   static const bool avx2 = false;  // WebAssembly: raster_avx2_absent.cpp
 #endif
-  return loops != RasterLoops::avx2 || avx2;
+#ifdef __SSE2__
+  const bool sse2 = true;
+#else
+  const bool sse2 = false;  // WebAssembly without SIMD: the plain loop alone
+#endif
+  if (loops == RasterLoops::avx2) return avx2;
+  if (loops == RasterLoops::sse2) return sse2;
+  return true;
 }
 
 const char *rasterLoopsName(RasterLoops loops) {
@@ -171,7 +190,9 @@ void rasterUseLoops(RasterLoops loops) {
 }
 
 RasterLoops rasterMachineLoops() {
-  static const RasterLoops best = rasterRuns(RasterLoops::avx2) ? RasterLoops::avx2 : RasterLoops::sse2;
+  static const RasterLoops best = rasterRuns(RasterLoops::avx2)   ? RasterLoops::avx2
+                                  : rasterRuns(RasterLoops::sse2) ? RasterLoops::sse2
+                                                                  : RasterLoops::plain;
   return g_loopsAsked ? g_askedLoops : best;
 }
 
