@@ -238,19 +238,24 @@ def main():
         # keys at the same frames, and another picture than without the arrows.
         browser.open(base + '?seed=7&step_ms=16&frames=400')
         browser.wait_for(PANE + ".includes('Hit Caps')", TIMEOUT)
-        for name in ('caps', 'y', 'up', 'left'):
+        pressed = ('caps', 'y', 'up', 'left')
+        for name in pressed:
             press(browser, name, hold='new Promise((r) => setTimeout(r, 400))')
         title = browser.wait_for(ENDED, TIMEOUT)
         seen = browser.evaluate('Module.page.keysSeen')
+        got_keys = [RUNNER_NAMES.get(vk, hex(vk)) for _, down, vk in seen if down]
+        check(got_keys == list(pressed), 'the program gets the keys pressed, with their codes: %s' % got_keys)
         check(title == 'Skyvex: exit 0' and 'Piloting' in browser.evaluate(PANE),
               'Caps Lock, Y and arrows: the page pilots a ship and ends at frame 400 (%r)' % title)
-        got = canvas_pixels(browser)[2]
-        keys = runner_keys(seen)
-        want = runner_frame(runner, os.path.join(work.name, 'keys'), 400, keys)[2]
-        check(got == want, 'keys at frames %s: the canvas equals the runner\'s with the same keys (%d pixels differ)'
-              % (' '.join(keys), differing(got or b'', want)))
-        without = runner_frame(runner, os.path.join(work.name, 'no-arrows'), 400, runner_keys(seen, ('up', 'left')))[2]
-        check(without != want, 'the held arrows change the picture')
+        if got_keys == list(pressed):
+            got = canvas_pixels(browser)[2]
+            keys = runner_keys(seen)
+            want = runner_frame(runner, os.path.join(work.name, 'keys'), 400, keys)[2]
+            check(got == want, 'keys at frames %s: the canvas equals the runner\'s with the same keys '
+                  '(%d pixels differ)' % (' '.join(keys), differing(got or b'', want)))
+            without = runner_frame(runner, os.path.join(work.name, 'no-arrows'), 400,
+                                   runner_keys(seen, ('up', 'left')))[2]
+            check(without != want, 'the held arrows change the picture')
 
         # After Caps Lock, P pauses: the picture stands still.
         browser.open(base + '?seed=7&step_ms=16')
