@@ -121,10 +121,10 @@ web: deps-web
 	cmake --preset web -B $(BUILD_WEB)
 	cmake --build $(BUILD_WEB) -j $(JOBS)
 
-# The page needs a server: a browser loads no WebAssembly from file://.
+# The page needs a server: a browser loads no WebAssembly from file://;
+# cross-origin isolated, for the threaded module.
 serve-web: web
-	@echo "Skyvex on http://127.0.0.1:$(PORT)/skyvex.html"
-	cd $(BUILD_WEB) && python3 -m http.server $(PORT) --bind 127.0.0.1
+	./tools/serve-web.py $(BUILD_WEB) $(PORT)
 
 bench: deps-bench
 	cmake --preset bench -B $(BUILD_BENCH)

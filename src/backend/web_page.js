@@ -1,7 +1,12 @@
 // The page around the program (joined in front of the module's own code):
 // the address's settings, the console pane, the canvas and the text over
 // it, dialogs, the browser's turn in the frame loop and the title at exit.
-Module.page = (function () {
+// The threaded module's drawing threads run this too, in workers, which
+// have no page: there it sets up nothing.
+const kInPage = typeof document === 'object';
+// The drawing threads the threaded module's workers give at most.
+const kMostThreads = 8;
+Module.page = kInPage && (function () {
   'use strict';
   const kConsoleRows = 30;
   // The run settings the address may give, as skyvex-run's --seed,
@@ -195,7 +200,10 @@ registerProcessor('skyvex-sound', SkyvexSound);
       context = canvas.getContext('2d');
     },
     displayPut(bytes, width, height) {
-      const pixels = new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, width * height * 4);
+      // The threaded module's memory is shared, which ImageData refuses: a copy.
+      const pixels = bytes.buffer instanceof ArrayBuffer
+                         ? new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, width * height * 4)
+                         : new Uint8ClampedArray(bytes);
       context.putImageData(new ImageData(pixels, width, height), 0, 0);
       if (timing.firstPicture === null) timing.firstPicture = performance.now();
       timing.pictures++;
@@ -313,21 +321,25 @@ registerProcessor('skyvex-sound', SkyvexSound);
   };
 })();
 
-Module.preRun = Module.preRun || [];
-Module.preRun.push(function () {
-  // One drawing thread: this module has no others. The settings file is
-  // the address's.
-  ENV.SKYVEX_THREADS = '1';
-  ENV.XDG_CONFIG_HOME = '/address';
-  FS.mkdirTree('/address/skyvex');
-  FS.writeFile('/address/skyvex/skyvex.conf', Module.page.settingsText);
-});
-// exit() ends the program by throwing through the frame loop's resumption
-// into the page: that is its end, no error of the page's.
-function isExit(e) { return e && e.name === 'ExitStatus'; }
-window.addEventListener('error', (event) => { if (isExit(event.error)) event.preventDefault(); });
-window.addEventListener('unhandledrejection', (event) => { if (isExit(event.reason)) event.preventDefault(); });
-Module.print = (text) => console.log(text);
-Module.printErr = (text) => console.warn(text);
-Module.onExit = (code) => Module.page.ended('The program has ended (exit ' + code + ').', 'Skyvex: exit ' + code);
-Module.onAbort = (what) => Module.page.ended('The program has stopped: ' + what, 'Skyvex: stopped');
+if (kInPage) {
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    // One drawing thread, but in the threaded module one a processor the
+    // browser says it has, as far as its workers go. The settings file
+    // is the address's.
+    ENV.SKYVEX_THREADS = String(Module.moduleName === 'threads'
+                                    ? Math.max(1, Math.min(navigator.hardwareConcurrency || 1, kMostThreads)) : 1);
+    ENV.XDG_CONFIG_HOME = '/address';
+    FS.mkdirTree('/address/skyvex');
+    FS.writeFile('/address/skyvex/skyvex.conf', Module.page.settingsText);
+  });
+  // exit() ends the program by throwing through the frame loop's resumption
+  // into the page: that is its end, no error of the page's.
+  const isExit = (e) => e && e.name === 'ExitStatus';
+  window.addEventListener('error', (event) => { if (isExit(event.error)) event.preventDefault(); });
+  window.addEventListener('unhandledrejection', (event) => { if (isExit(event.reason)) event.preventDefault(); });
+  Module.print = (text) => console.log(text);
+  Module.printErr = (text) => console.warn(text);
+  Module.onExit = (code) => Module.page.ended('The program has ended (exit ' + code + ').', 'Skyvex: exit ' + code);
+  Module.onAbort = (what) => Module.page.ended('The program has stopped: ' + what, 'Skyvex: stopped');
+}

@@ -205,8 +205,9 @@ def main():
         check(browser.evaluate('Module.moduleName') == 'simd', 'this browser gets the SIMD module')
 
         # A fixed-step run against the runner's capture of its last frame,
-        # on each module.
-        for module in ('simd', 'plain'):
+        # on each module (the threaded one with as many drawing threads as
+        # the browser says it has processors, at most 8).
+        for module in ('simd', 'plain', 'threads'):
             for query, runner_args in [
                 ('seed=7&step_ms=16&frames=201', []),
                 ('seed=7&step_ms=16&frames=201&resolution=1001x751', ['--resolution', '1001x751']),
