@@ -1,8 +1,9 @@
 // The browser backend: the page is the program's two windows. The display
 // is the canvas #display, the console the text pane #console (web_page.js
-// keeps its lines), keys, mouse, focus and game pads come through
-// emscripten's HTML5 API, and the frame loop gives the browser its turn
-// once a frame (Asyncify: the loop stays the program's own).
+// keeps its lines), keys, mouse and focus come through emscripten's HTML5
+// API, game pads through the Gamepad API and the sound goes to a Web Audio
+// worklet (both in web_page.js), and the frame loop gives the browser its
+// turn once a frame (Asyncify: the loop stays the program's own).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <sched.h>
@@ -151,8 +152,9 @@ const char kCanvas[] = "#display";
 
 }  // namespace
 
-// The C library has no processor affinity here: the module runs on the
-// page's one thread, and that is the processor count it answers.
+// The C library has no processor affinity here: one processor is what it
+// answers. The threaded module's drawing threads are the page's to count
+// (SKYVEX_THREADS, web_page.js).
 extern "C" int sched_getaffinity(pid_t, size_t size, cpu_set_t *set) {
   CPU_ZERO_S(size, set);
   CPU_SET_S(0, size, set);

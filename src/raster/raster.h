@@ -134,7 +134,8 @@ struct RasterPipeline {
 // is the reference the others are tested against.
 enum class RasterLoops { plain, sse2, avx2 };
 // The loops of this run: those rasterUseLoops asked for, else the best the
-// processor runs (AVX2 when it has it, else SSE2). Nothing else asks the
+// processor runs (AVX2 when it has it, else SSE2; the plain loop in a
+// build without SSE2, WebAssembly without SIMD). Nothing else asks the
 // processor what it runs.
 RasterLoops rasterMachineLoops();
 // Asks for the loops of the run, before anything is drawn; loops this
