@@ -18,7 +18,7 @@
 
 #include "backend/web_page.h"
 #include "compat/backend.h"
-#include "compat/keycodes.h"
+#include "support/keycodes.h"
 #include "support/screenshot.h"
 
 namespace {
@@ -339,6 +339,7 @@ bool joyDevice(int index, JoyDevice *d) {
   d->numButtons = int(sizeof buttons / sizeof buttons[0]);
   for (int b = 0; b < d->numButtons; b++)
     if (pressed(buttons[b])) d->buttons |= 1u << b;
+  d->pad = true;
   d->hasPov = true;
   const int x = (pressed(kRight) ? 1 : 0) - (pressed(kLeft) ? 1 : 0);
   const int y = (pressed(kUp) ? 1 : 0) - (pressed(kDown) ? 1 : 0);

@@ -333,6 +333,9 @@ void UseConfig(const Config &c) {
   KeyboardFire = s.keyboardFire;
   ShowFps = s.showFps;
   ShowPause = s.showPause;
+  if (s.keysAtStart) UseKeys = 1;  // as if Caps Lock had been pressed
+  UseKeyPlaces(s.keys);
+  JoyUsePadButtons(s.padButtons[kPadFire], s.padButtons[kPadTwin]);
 }
 
 int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow) {
@@ -412,6 +415,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow)
     // The pointer is held only while the keys are on and the game runs.
     MouseHoldAllowed(UseKeys && !paused);
     if (keys[VK_F2] || keys['Q']) ShutDown();
+    KeysSeen();
     frameCount++;
   }
 }
