@@ -204,6 +204,17 @@ def main():
         check(browser.errors == [], 'no error in the browser console at start-up: %s' % browser.errors)
         check(browser.evaluate('Module.moduleName') == 'simd', 'this browser gets the SIMD module')
 
+        # A browser without WebAssembly SIMD (its check refusing every
+        # module): the plain module, and a line on the pane saying so.
+        script = browser.call('Page.addScriptToEvaluateOnNewDocument',
+                              source='WebAssembly.validate = () => false;')['identifier']
+        browser.open(base + '?seed=7&step_ms=16&frames=5')
+        title = browser.wait_for(ENDED, TIMEOUT)
+        browser.call('Page.removeScriptToEvaluateOnNewDocument', identifier=script)
+        check(title == 'Skyvex: exit 0' and browser.evaluate('Module.moduleName') == 'plain',
+              'without SIMD the page runs the plain module (%r)' % title)
+        check('no WebAssembly SIMD' in browser.evaluate(PANE), 'and says so on the pane')
+
         # A fixed-step run against the runner's capture of its last frame,
         # on each module (the threaded one with as many drawing threads as
         # the browser says it has processors, at most 8).
