@@ -139,7 +139,8 @@ def alt(browser, name):
 
 def runner_keys(seen, leave_out=()):
     """The page's record of the keys ([frame, down, key]) as skyvex-run's
-    --key (a key the game takes once) and --hold (a key held down)."""
+    --key (a key the game takes once), --hold (a key held down) and --tap
+    (pressed and let go before the same frame)."""
     args, down_at = [], {}
     for frame, down, vk in seen:
         if down:
@@ -147,10 +148,11 @@ def runner_keys(seen, leave_out=()):
             continue
         name = RUNNER_NAMES[vk]
         first = down_at.pop(vk)
-        assert frame > first, '%s came and went within frame %d' % (name, frame)
         if name in leave_out:
             continue
-        if name in ('up', 'left', 'space'):
+        if frame == first:
+            args += ['--tap', '%d:%s' % (first, name)]
+        elif name in ('up', 'left', 'space'):
             args += ['--hold', '%d-%d:%s' % (first, frame - 1, name)]
         else:
             args += ['--key', '%d:%s' % (first, name)]
