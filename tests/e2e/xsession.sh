@@ -30,8 +30,11 @@ unset WAYLAND_DISPLAY
 cd "$(dirname "$SKYVEX")"
 
 # Starts skyvex in the background and waits for both of its windows (up
-# to 30 s: the sanitizer build on a loaded machine starts slowly).
+# to 30 s: the sanitizer build on a loaded machine starts slowly). The
+# windows open at their usual places, the last run's kept places
+# forgotten, unless the first word is "kept".
 start() {
+  [ "$1" = kept ] || rm -rf "$XDG_STATE_HOME"
   "$SKYVEX" >"$WORK/out" 2>"$WORK/err" &
   pid=$!
   for i in $(seq 300); do
