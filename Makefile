@@ -7,8 +7,10 @@
 # make bench : the benchmarks (not part of the tests)
 # make fuzz  : the model loader's fuzz target for FUZZ_RUNS executions
 # make install / uninstall : PREFIX (default /usr/local) and DESTDIR as usual
-# make web   : the program as a web page in build-web/ (emscripten)
-# make serve-web : serves build-web/ on 127.0.0.1 (PORT, default 8080)
+# make web   : the program as a web page in build-web/ (emscripten): its SIMD,
+#              plain and threaded modules
+# make serve-web : serves build-web/ on 127.0.0.1 (PORT, default 8080),
+#              cross-origin isolated
 # make deb   : the Debian package, built from a copy of the tree in build-deb/
 # Each build folder is a preset of CMakePresets.json (normal, sanitizer,
 # tsan, bench, fuzz); BUILD, BUILD_SAN, ... put it elsewhere.
@@ -121,10 +123,10 @@ web: deps-web
 	cmake --preset web -B $(BUILD_WEB)
 	cmake --build $(BUILD_WEB) -j $(JOBS)
 
-# The page needs a server: a browser loads no WebAssembly from file://.
+# The page needs a server: a browser loads no WebAssembly from file://;
+# cross-origin isolated, for the threaded module.
 serve-web: web
-	@echo "Skyvex on http://127.0.0.1:$(PORT)/skyvex.html"
-	cd $(BUILD_WEB) && python3 -m http.server $(PORT) --bind 127.0.0.1
+	./tools/serve-web.py $(BUILD_WEB) $(PORT)
 
 bench: deps-bench
 	cmake --preset bench -B $(BUILD_BENCH)

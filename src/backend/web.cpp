@@ -1,8 +1,9 @@
 // The browser backend: the page is the program's two windows. The display
 // is the canvas #display, the console the text pane #console (web_page.js
-// keeps its lines), keys, mouse, focus and game pads come through
-// emscripten's HTML5 API, and the frame loop gives the browser its turn
-// once a frame (Asyncify: the loop stays the program's own).
+// keeps its lines), keys, mouse and focus come through emscripten's HTML5
+// API, game pads through the Gamepad API and the sound goes to a Web Audio
+// worklet (both in web_page.js), and the frame loop gives the browser its
+// turn once a frame (Asyncify: the loop stays the program's own).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <sched.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "backend/web_page.h"
 #include "compat/backend.h"
 #include "support/keycodes.h"
+#include "support/screenshot.h"
 
 namespace {
 
@@ -37,6 +40,25 @@ double g_startMs = 0;
 bool g_focused = true;
 bool g_mouseHeld = false;
 std::vector<uint32_t> g_rgba;  // the picture as the canvas takes it
+bool g_screenshotPending = false;  // Alt+S: saved at the next present
+
+// The sound as the desktop's: half a second of room, so that of a long
+// frame's stretch only its end is played.
+constexpr int kRingFrames = bk::kAudioRate / 2;
+bool g_audioOpen = false;
+
+// A screenshot as the desktop names it, offered as a download: a page
+// has no folder of its own to save it in.
+void saveAsDownload(const uint32_t *pixels, int width, int height) {
+  std::string path;
+  if (!saveScreenshot("", std::time(nullptr), pixels, width, height, &path)) {
+    std::fprintf(stderr, "skyvex: cannot save the screenshot: %s\n", path.c_str());
+    return;
+  }
+  const std::string name = path.substr(path.rfind('/') + 1);
+  webDownload(path.c_str(), name.c_str());
+  std::fprintf(stderr, "skyvex: screenshot saved as the download %s\n", name.c_str());
+}
 
 // The code of every key that has no virtual-key code of its own: the
 // game binds nothing to it, but before Caps Lock it quits as every key does.
@@ -85,7 +107,11 @@ int virtualKey(const char *code) {
 // page sees is the program's: the browser's own meaning of it is held back.
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent *k, void *) {
   const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
-  g_events.push_back(bk::keyEvent(down, virtualKey(k->code), k->altKey ? bk::kModAlt : 0, k->repeat));
+  const int key = virtualKey(k->code);
+  g_events.push_back(bk::keyEvent(down, key, k->altKey ? bk::kModAlt : 0, k->repeat));
+  // Keys come while the frame loop yields in pumpEvents, before the
+  // frame count moves on to the frame that reads them.
+  if (!k->repeat) webKeySeen(g_frame + 1, down, key);
   return EM_TRUE;
 }
 
@@ -126,8 +152,9 @@ const char kCanvas[] = "#display";
 
 }  // namespace
 
-// The C library has no processor affinity here: the module runs on the
-// page's one thread, and that is the processor count it answers.
+// The C library has no processor affinity here: one processor is what it
+// answers. The threaded module's drawing threads are the page's to count
+// (SKYVEX_THREADS, web_page.js).
 extern "C" int sched_getaffinity(pid_t, size_t size, cpu_set_t *set) {
   CPU_ZERO_S(size, set);
   CPU_SET_S(0, size, set);
@@ -220,10 +247,14 @@ bool displayOpen(int width, int height, bool) {
   return true;
 }
 
-// The page has no full screen of its own, and its pictures are read from
-// the canvas: Alt+Enter and Alt+S do nothing here.
-void displayToggleFullscreen() {}
-void displayScreenshot() {}
+void displayToggleFullscreen() { webDisplayToggleFullscreen(); }
+
+void displayScreenshot() {
+  if (g_displayOpen)
+    g_screenshotPending = true;
+  else
+    std::fputs("skyvex: no screenshot: the display is not open\n", stderr);
+}
 
 bool displayNativeSize(int *, int *) { return false; }
 
@@ -236,6 +267,10 @@ void displayPresent(const uint32_t *pixels, int width, int height, bool vsync) {
     g_rgba[i] = 0xFF000000u | (p & 0x00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
   }
   webDisplayPut(g_rgba.data(), width, height);
+  if (g_screenshotPending) {
+    g_screenshotPending = false;
+    saveAsDownload(pixels, width, height);
+  }
   g_presented = true;
   g_lastVsync = vsync;
 }
@@ -277,17 +312,71 @@ bool mouseHold(bool on) {
   return true;
 }
 
-bool joyOpen() { return false; }
-bool joyDevice(int, JoyDevice *) { return false; }
+bool joyOpen() { return true; }
+
+// A pad the browser maps to the standard layout as the desktop maps a pad
+// SDL knows: the left stick X and Y, the right stick R and U; the buttons
+// A, B, X, Y, the shoulders, back, start, the sticks and the guide button
+// as buttons 1 to 11; the cross as the hat. Any other device as it comes.
+bool joyDevice(int index, JoyDevice *d) {
+  WebPad pad;
+  if (!webPadRead(index, &pad)) return false;
+  *d = JoyDevice{};
+  std::snprintf(d->name, sizeof d->name, "%s", pad.name);
+  auto axisAt = [&](int a) { return a < pad.numAxes ? pad.axis[a] + 32768 : 32768; };
+  auto pressed = [&](int b) { return b < pad.numButtons && (pad.buttons >> b & 1) != 0; };
+  if (!pad.standard) {
+    for (int a = 0; a < kJoyAxes && a < pad.numAxes; a++) {
+      d->hasAxis[a] = true;
+      d->axis[a] = axisAt(a);
+    }
+    d->numButtons = pad.numButtons;
+    d->buttons = pad.buttons;
+    d->pov = -1;
+    return true;
+  }
+  // The standard layout's axes and buttons (the Gamepad API's numbering).
+  enum { kLeftX, kLeftY, kRightX, kRightY };
+  enum { kA, kB, kX, kY, kLeftShoulder, kRightShoulder, kLeftTrigger, kRightTrigger, kBack, kStart,
+         kLeftStick, kRightStick, kUp, kDown, kLeft, kRight, kGuide };
+  static const int axes[kJoyAxes] = {kLeftX, kLeftY, -1, kRightX, kRightY, -1};
+  for (int a = 0; a < kJoyAxes; a++) {
+    if (axes[a] < 0) continue;
+    d->hasAxis[a] = true;
+    d->axis[a] = axisAt(axes[a]);
+  }
+  static const int buttons[] = {kA, kB, kX, kY, kLeftShoulder, kRightShoulder, kBack, kStart,
+                                kLeftStick, kRightStick, kGuide};
+  d->numButtons = int(sizeof buttons / sizeof buttons[0]);
+  for (int b = 0; b < d->numButtons; b++)
+    if (pressed(buttons[b])) d->buttons |= 1u << b;
+  d->pad = true;
+  d->hasPov = true;
+  const int x = (pressed(kRight) ? 1 : 0) - (pressed(kLeft) ? 1 : 0);
+  const int y = (pressed(kUp) ? 1 : 0) - (pressed(kDown) ? 1 : 0);
+  static const int angle[3][3] = {{22500, 18000, 13500}, {27000, -1, 9000}, {31500, 0, 4500}};
+  d->pov = angle[y + 1][x + 1];
+  return true;
+}
 
 bool audioOpen(char *why, int whySize) {
-  std::snprintf(why, size_t(whySize), "%s", "this page has no sound yet");
-  return false;
+  g_audioOpen = webAudioOpen(kAudioRate);
+  if (!g_audioOpen) std::snprintf(why, size_t(whySize), "this browser has no Web Audio worklet at %d Hz", kAudioRate);
+  return g_audioOpen;
 }
-int64_t audioKept(int64_t frames) { return frames; }
-void audioWrite(const int16_t *, int, bool) {}
-bool audioMute(bool) { return false; }
-void audioClose() {}
+int64_t audioKept(int64_t frames) { return frames < kRingFrames ? frames : kRingFrames; }
+void audioWrite(const int16_t *samples, int frames, bool first) {
+  if (g_audioOpen && frames > 0) webAudioWrite(samples, frames < kRingFrames ? frames : kRingFrames, first);
+}
+bool audioMute(bool muted) {
+  if (!g_audioOpen) return false;
+  webAudioMute(muted);
+  return true;
+}
+void audioClose() {
+  if (g_audioOpen) webAudioClose();
+  g_audioOpen = false;
+}
 
 void messageBox(const char *caption, const char *text, unsigned) { webMessageBox(caption, text); }
 

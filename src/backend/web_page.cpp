@@ -14,6 +14,9 @@ bool webRunSetting(const char *name, unsigned *value) { return webRunSettingJs(n
 EM_JS(int, webPageFocusedJs, (), { return document.hasFocus() ? 1 : 0; });
 bool webPageFocused() { return webPageFocusedJs() != 0; }
 
+EM_JS(void, webKeySeenJs, (int frame, int down, int key), { Module.page.keysSeen.push([frame, down != 0, key]); });
+void webKeySeen(int frame, bool down, int key) { webKeySeenJs(frame, down ? 1 : 0, key); }
+
 EM_JS(void, webConsoleTitleJs, (const char *title), { Module.page.consoleTitle(UTF8ToString(title)); });
 void webConsoleTitle(const char *title) { webConsoleTitleJs(title); }
 EM_JS(void, webConsoleTextJs, (int column, int row, const char *text), {
@@ -38,6 +41,13 @@ void webDisplayOverlay(const char *corner, const char *centre, const char *panel
 EM_JS(void, webDisplayCrosshairJs, (int shown), { Module.page.crosshair(shown != 0); });
 void webDisplayCrosshair(bool shown) { webDisplayCrosshairJs(shown ? 1 : 0); }
 
+EM_JS(void, webDisplayToggleFullscreenJs, (), { Module.page.toggleFullscreen(); });
+void webDisplayToggleFullscreen() { webDisplayToggleFullscreenJs(); }
+EM_JS(void, webDownloadJs, (const char *path, const char *name), {
+  Module.page.download(UTF8ToString(path), UTF8ToString(name));
+});
+void webDownload(const char *path, const char *name) { webDownloadJs(path, name); }
+
 EM_JS(void, webMessageBoxJs, (const char *caption, const char *text), {
   Module.page.messageBox(UTF8ToString(caption), UTF8ToString(text));
 });
@@ -45,6 +55,43 @@ void webMessageBox(const char *caption, const char *text) { webMessageBoxJs(capt
 
 EM_JS(void, webHoldPointerJs, (int on), { Module.page.holdPointer(on != 0); });
 void webHoldPointer(bool on) { webHoldPointerJs(on ? 1 : 0); }
+
+EM_JS(int, webAudioOpenJs, (int rate), { return Module.page.audioOpen(rate) ? 1 : 0; });
+bool webAudioOpen(int rate) { return webAudioOpenJs(rate) != 0; }
+EM_JS(void, webAudioWriteJs, (const int16_t *samples, int frames, int first), {
+  Module.page.audioWrite(HEAP16.slice(samples >> 1, (samples >> 1) + 2 * frames), first != 0);
+});
+void webAudioWrite(const int16_t *samples, int frames, bool first) { webAudioWriteJs(samples, frames, first ? 1 : 0); }
+EM_JS(void, webAudioMuteJs, (int muted), { Module.page.audioMute(muted != 0); });
+void webAudioMute(bool muted) { webAudioMuteJs(muted ? 1 : 0); }
+EM_JS(void, webAudioCloseJs, (), { Module.page.audioClose(); });
+void webAudioClose() { webAudioCloseJs(); }
+
+// The fields as WebPad lays them out: standard, numAxes, axis[8],
+// numButtons, buttons, then the name.
+EM_JS(int, webPadReadJs, (int index, int *fields, char *name, int nameSize), {
+  const pad = Module.page.pad(index);
+  if (!pad) return 0;
+  const at = fields >> 2;
+  HEAP32[at] = pad.mapping === 'standard' ? 1 : 0;
+  const axes = Math.min(pad.axes.length, 8);
+  HEAP32[at + 1] = axes;
+  for (let a = 0; a < axes; a++)
+    HEAP32[at + 2 + a] = Math.max(-32768, Math.min(32767, Math.round(pad.axes[a] * 32767)));
+  const buttons = Math.min(pad.buttons.length, 32);
+  HEAP32[at + 10] = buttons;
+  let bits = 0;
+  for (let b = 0; b < buttons; b++)
+    if (pad.buttons[b].pressed) bits |= 1 << b;
+  HEAP32[at + 11] = bits;
+  stringToUTF8(pad.id, name, nameSize);
+  return 1;
+});
+bool webPadRead(int index, WebPad *pad) {
+  static_assert(sizeof(WebPad) == 12 * 4 + 32, "the layout webPadReadJs writes");
+  if (!webPadReadJs(index, reinterpret_cast<int *>(pad), pad->name, int(sizeof pad->name))) return false;
+  return true;
+}
 
 EM_ASYNC_JS(void, webYieldJs, (int vsync), { await Module.page.yieldFrame(vsync != 0); });
 void webYield(bool vsync) { webYieldJs(vsync ? 1 : 0); }

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#ifdef __SSE2__
 #include <immintrin.h>
+#endif
 
 #include "raster/raster_avx2.h"
 
@@ -43,6 +45,7 @@ void rasterFill32(uint32_t *p, size_t n, uint32_t v) {
   const RasterLoops loops = rasterMachineLoops();
   if (loops == RasterLoops::avx2 || loops == RasterLoops::avx512) return rasterFill32Avx2(p, n, v);
   size_t i = 0;
+#ifdef __SSE2__
   for (; i < n && (reinterpret_cast<uintptr_t>(p + i) & 15); i++) p[i] = v;
   const __m128i v4 = _mm_set1_epi32(int(v));
   for (; i + 16 <= n; i += 16) {
@@ -51,6 +54,7 @@ void rasterFill32(uint32_t *p, size_t n, uint32_t v) {
     _mm_store_si128(reinterpret_cast<__m128i *>(p + i + 8), v4);
     _mm_store_si128(reinterpret_cast<__m128i *>(p + i + 12), v4);
   }
+#endif
   for (; i < n; i++) p[i] = v;
 }
 
@@ -61,6 +65,7 @@ void rasterFill32(uint32_t *p, size_t n, uint32_t v) {
 // four), its ends are written plainly, up to the cache line they lie in:
 // a line written both plainly and by streaming stores leaves the
 // processor in pieces, each far dearer than a plain store.
+#ifdef __SSE2__
 static const uintptr_t kLineBytes = 64;
 // The words of a stretch of n from p to write plainly at its start (*head)
 // and at its end (*tail).
@@ -75,28 +80,37 @@ static void plainEnds(const uint32_t *p, size_t n, size_t *head, size_t *tail) {
   *head = (first - from) / 4;
   *tail = (to - last) / 4;
 }
+#endif
 
 void rasterStream32(uint32_t *dst, const uint32_t *src, size_t n) {
+  size_t i = 0;
+#ifdef __SSE2__
   size_t head, tail;
   plainEnds(dst, n, &head, &tail);
-  size_t i = 0;
   for (; i < head; i++) dst[i] = src[i];
   for (; i < n - tail; i += 4)
     _mm_stream_si128(reinterpret_cast<__m128i *>(dst + i), _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)));
+#endif
   for (; i < n; i++) dst[i] = src[i];
 }
 
 void rasterStreamFill32(uint32_t *dst, size_t n, uint32_t v) {
+  size_t i = 0;
+#ifdef __SSE2__
   size_t head, tail;
   plainEnds(dst, n, &head, &tail);
-  size_t i = 0;
   for (; i < head; i++) dst[i] = v;
   const __m128i v4 = _mm_set1_epi32(int(v));
   for (; i < n - tail; i += 4) _mm_stream_si128(reinterpret_cast<__m128i *>(dst + i), v4);
+#endif
   for (; i < n; i++) dst[i] = v;
 }
 
-void rasterStreamDone() { _mm_sfence(); }
+void rasterStreamDone() {
+#ifdef __SSE2__
+  _mm_sfence();
+#endif
+}
 
 uint32_t rasterClearColor(uint32_t color, uint8_t alpha) { return (color & 0x00FFFFFFu) | (uint32_t(alpha) << 24); }
 int32_t rasterClearDepth(uint16_t depth) { return depthOfBoardValue(depth); }
@@ -179,7 +193,15 @@ bool rasterRuns(RasterLoops loops) {
 #else
   static const bool avx2 = false, avx512 = false;  // WebAssembly: raster_avx2_absent.cpp
 #endif
-  return loops == RasterLoops::avx512 ? avx512 : loops != RasterLoops::avx2 || avx2;
+#ifdef __SSE2__
+  const bool sse2 = true;
+#else
+  const bool sse2 = false;  // WebAssembly without SIMD: the plain loop alone
+#endif
+  if (loops == RasterLoops::avx512) return avx512;
+  if (loops == RasterLoops::avx2) return avx2;
+  if (loops == RasterLoops::sse2) return sse2;
+  return true;
 }
 
 const char *rasterLoopsName(RasterLoops loops) {
@@ -201,7 +223,8 @@ void rasterUseLoops(RasterLoops loops) {
 RasterLoops rasterMachineLoops() {
   static const RasterLoops best = rasterRuns(RasterLoops::avx512) ? RasterLoops::avx512
                                   : rasterRuns(RasterLoops::avx2) ? RasterLoops::avx2
-                                                                  : RasterLoops::sse2;
+                                  : rasterRuns(RasterLoops::sse2) ? RasterLoops::sse2
+                                                                  : RasterLoops::plain;
   return g_loopsAsked ? g_askedLoops : best;
 }
 

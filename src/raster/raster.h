@@ -135,8 +135,9 @@ struct RasterPipeline {
 // others are tested against.
 enum class RasterLoops { plain, sse2, avx2, avx512 };
 // The loops of this run: those rasterUseLoops asked for, else the best the
-// processor runs (AVX-512 when it has it, else AVX2, else SSE2). Nothing
-// else asks the processor what it runs.
+// processor runs (AVX-512 when it has it, else AVX2, else SSE2; the plain
+// loop in a build without SSE2, WebAssembly without SIMD). Nothing else
+// asks the processor what it runs.
 RasterLoops rasterMachineLoops();
 // Asks for the loops of the run, before anything is drawn; loops this
 // processor does not run are not taken.

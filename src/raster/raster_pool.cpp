@@ -1,12 +1,21 @@
 // The drawing threads.
 #include "raster/raster_pool.h"
 
-#include <immintrin.h>
 #include <sched.h>
+#ifdef __SSE2__
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+
+// A spinning thread's pause, which lets the other thread of its core run.
+static inline void spinPause() {
+#ifdef __SSE2__
+  _mm_pause();
+#endif
+}
 
 int rasterMachineThreads() {
   // The affinity mask, in a set large enough for the machine (taskset and
@@ -119,7 +128,7 @@ void RasterPool::wakeSleepers() {
 // Spins a while, then sleeps, until done() holds.
 template <typename Done>
 void RasterPool::waitUntil(Done done) {
-  for (int spin = 0; spin < kSpins && !done(); spin++) _mm_pause();
+  for (int spin = 0; spin < kSpins && !done(); spin++) spinPause();
   if (done()) return;
   std::unique_lock<std::mutex> lock(mutex_);
   finished_.wait(lock, done);
@@ -210,7 +219,7 @@ void RasterPool::serve(int id) {
     uint64_t run = due(id, seen);
     bool task = !run && taskFor(id);
     for (int spin = 0; spin < kSpins && !run && !task; spin++) {
-      _mm_pause();
+      spinPause();
       run = due(id, seen);
       task = !run && taskFor(id);
     }

@@ -10,7 +10,9 @@
 // sharing an edge evaluate it with opposite signs and exactly one of them
 // owns each pixel centre on it, whichever their winding.
 #pragma once
+#ifdef __SSE2__
 #include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +58,26 @@ __attribute__((always_inline)) static inline int vertexFlags(const RasterVertex 
   static_assert(offsetof(RasterVertex, r) == 12 && offsetof(RasterVertex, ooz) == 24 && offsetof(RasterVertex, oow) == 32 &&
                     sizeof(RasterVertex) == 48,
                 "the vertex layout the loads below assume");
+#ifndef __SSE2__
+  // Without SSE2 (WebAssembly without SIMD) the same tests, a float at a time.
+  int32_t limitBits;
+  std::memcpy(&limitBits, &kExactLimit, 4);
+  auto bitsOf = [](float f) {
+    int32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+  };
+  auto notFinite = [&](float f) { return (bitsOf(f) & 0x7F800000) == 0x7F800000; };
+  auto far = [&](float f) { return (bitsOf(f) & 0x7FFFFFFF) > limitBits; };
+  int flags = 0;
+  for (const RasterVertex *v : {&a, &b, &c}) {
+    if (notFinite(v->x) || notFinite(v->y) || notFinite(v->r) || notFinite(v->g) || notFinite(v->b) ||
+        notFinite(v->a) || notFinite(v->oow))
+      flags |= kNonFinite;
+    if (far(v->x) || far(v->y)) flags |= kBeyondExact;
+  }
+  return flags;
+#else
   const __m128i expMask = _mm_set1_epi32(0x7F800000), absMask = _mm_set1_epi32(0x7FFFFFFF);
   const __m128i atX = _mm_setr_epi32(-1, -1, 0, -1);   // x, y, (z), r
   const __m128i atR = _mm_setr_epi32(0, -1, -1, 0);    // (r), g, b, (ooz) and (ooz), a, oow, (next)
@@ -76,11 +98,21 @@ __attribute__((always_inline)) static inline int vertexFlags(const RasterVertex 
   }
   const __m128i bad = _mm_or_si128(_mm_and_si128(badX, atX), _mm_and_si128(badR, atR));
   return (_mm_movemask_epi8(bad) ? kNonFinite : 0) | (_mm_movemask_epi8(_mm_and_si128(far, xy)) ? kBeyondExact : 0);
+#endif
 }
 
 // A coordinate in 1/16 pixel, rounded to nearest (even on ties), as the
 // processor's conversion does in its default rounding mode.
-static inline int64_t toSixteenths(float v) { return _mm_cvtss_si64(_mm_set_ss(v * 16.0f)); }
+// Without SSE2 the same rounding of the same float, and the processor's
+// answer (the lowest value) where it does not fit.
+static inline int64_t toSixteenths(float v) {
+#ifdef __SSE2__
+  return _mm_cvtss_si64(_mm_set_ss(v * 16.0f));
+#else
+  const float r = std::nearbyint(v * 16.0f);
+  return std::fabs(r) < 9.2e18f ? int64_t(r) : INT64_MIN;
+#endif
+}
 
 // Floor division by d > 0: n = q*d + r with 0 <= r < d. Through a double
 // divide while n is exact in a double (the truncated quotient is then
@@ -135,7 +167,11 @@ __attribute__((always_inline)) static inline EdgeWalk edgeWalk(const int64_t *X,
 // pixel is small.
 static uint32_t fixedMod32(double v) {
   v *= 65536.0;
+#ifdef __SSE2__
   if (std::fabs(v) < 4.0e18) return uint32_t(uint64_t(_mm_cvtsd_si64(_mm_set_sd(v))));
+#else
+  if (std::fabs(v) < 4.0e18) return uint32_t(uint64_t(int64_t(std::nearbyint(v))));
+#endif
   double m = std::fmod(std::nearbyint(v), 4294967296.0);
   if (m < 0) m += 4294967296.0;
   return uint32_t(m);

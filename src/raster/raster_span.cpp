@@ -3,15 +3,20 @@
 // vector loops (SSE2 here, AVX2 in raster_span_avx2.cpp, both over the
 // pipeline of raster_pixels.h) are specialised at compile time for the
 // combinations the program uses and must give exactly the pixels the
-// plain loop gives.
+// plain loop gives. A build for a processor without SSE2 (WebAssembly
+// without SIMD) has the plain loop alone.
+#ifdef __SSE2__
 #include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
 
 #include "raster/raster_avx2.h"
 #include "raster/raster_avx512.h"
+#ifdef __SSE2__
 #include "raster/raster_pixels.h"
+#endif
 
 static bool depthPasses(int fn, int32_t d, int32_t old) {
   switch (fn) {
@@ -91,6 +96,7 @@ static void spanGeneric(const RasterPipeline &p, RasterSurface &s, const RasterP
   for (int i = 0; i < rows; i++) genericRow(p, s, pl, y0 + i, spans[2 * i], spans[2 * i + 1]);
 }
 
+#ifdef __SSE2__
 // The channels of pixel (x, y), as RasterPlanes defines them.
 static inline __m128i channelsAt(const RasterPlanes &pl, int x, int y) {
   const uint32_t dx = uint32_t(x - pl.ax), dy = uint32_t(y - pl.ay);
@@ -209,6 +215,7 @@ static RasterSpanFn pickSse2(bool write, bool fog, bool blend) {
       spanSse2<FN, true, true, false>,   spanSse2<FN, true, true, true>};
   return t[(write ? 4 : 0) + (fog ? 2 : 0) + (blend ? 1 : 0)];
 }
+#endif
 
 RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const char **name,
                             RasterSmallFn *small, RasterSmallRunFn *smallRun, RasterSmallLaneFn *smallLane) {
@@ -244,6 +251,10 @@ RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const cha
     *name = "avx2";
     return l.span;
   }
+#ifndef __SSE2__
+  *name = "plain";
+  return spanGeneric;
+#else
   *name = "sse2";
   switch (fn) {
 #define SKYVEX_PICK(FN) \
@@ -260,4 +271,5 @@ RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const cha
     default:
       return pickSse2<kRasterAlways>(write, fog, alphaBlend);
   }
+#endif
 }

@@ -79,7 +79,14 @@ class WebSocket:
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Files as make serve-web serves them: cross-origin isolated, as the
+    threaded module needs."""
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **{'.wasm': 'application/wasm'})
+
+    def end_headers(self):
+        self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
+        self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
+        super().end_headers()
 
     def log_message(self, *args):
         pass
