@@ -468,9 +468,10 @@ void DemoFrameEnd(void) {
   }
   if (s.mode != Mode::play) return;
   const DemoFrame &want = s.demo.frames[s.frame];
-  std::string drift = s.readDrift;
+  // The world first: a read out of step most often follows from it.
+  std::string drift = Difference(want);
+  if (drift.empty()) drift = s.readDrift;
   if (drift.empty() && s.nextRead < want.reads.size()) drift = "the game made fewer reads than the recording";
-  if (drift.empty()) drift = Difference(want);
   if (!drift.empty()) EndPlayback(s, "demo drifts at frame " + std::to_string(s.frame + 1) + ": " + drift, 1);
   s.frame++;
   s.nextRead = 0;

@@ -1,0 +1,93 @@
+# Recorded demos on the runner: a scripted run recorded and played back on
+# 1 and 7 threads gives the same dumps, pictures and sound; a changed input
+# drifts at its frame; a file cut inside a frame plays to its last whole
+# frame; damaged and random files get one line and exit code 2.
+. "$(dirname "$0")/lib.sh"
+BYTES="python3 $(dirname "$0")/demo_bytes.py"
+D=$WORK/demo.dem
+
+# Caps, Y (piloting the ship), the arrows, fire, the mouse, a pause, the
+# joystick, the next object and a mouse button, each in the recording.
+"$RUN" --frames 400 --seed 11 --record "$D" --key 2:caps --key 5:y --hold 10-60:up --hold 30-90:left \
+  --hold 40-140:space --mouse 20:40,-6 --mouse 150:-300,20 --key 200:p --key 230:p \
+  --joy 250:60000,10000,30000,2 --key 300:n --pointer-key 310 --pointer-key 311 --button 320-330:left \
+  --dump-every 50 --capture "$WORK/rec" --capture-every 100 --audio "$WORK/rec.wav" >"$WORK/rec.out" 2>&1
+check "the recording run ends as usual" 0 $?
+for t in 1 7; do
+  "$RUN" --play "$D" --threads $t --dump-every 50 --capture "$WORK/play$t" --capture-every 100 \
+    --audio "$WORK/play$t.wav" >"$WORK/play$t.out" 2>"$WORK/play$t.err"
+  check "played on $t threads: exit 0" 0 $?
+  check "played on $t threads: in sync to its end" "demo played: 400 frames, in sync" "$(grep '^demo' "$WORK/play$t.out")"
+  check "played on $t threads: the same dumps" "" "$(diff <(grep -e '^entity' -e '^camera' -e '^end' "$WORK/rec.out") \
+    <(grep -e '^entity' -e '^camera' -e '^end' "$WORK/play$t.out") | head -3)"
+  check "played on $t threads: the same pictures" "" "$(diff -r "$WORK/rec" "$WORK/play$t")"
+  check "played on $t threads: the same sound" "" "$(cmp "$WORK/rec.wav" "$WORK/play$t.wav")"
+done
+"$RUN" --play "$D" --timedemo >"$WORK/time.out" 2>&1
+check "--timedemo: frames, seconds and frames per second" 1 \
+  "$(grep -c -E '^timedemo: 400 frames, [0-9]+\.[0-9]{3} seconds, [0-9]+\.[0-9] fps$' "$WORK/time.out")"
+
+# One byte of a frame's input changed: Y taken for B at frame 5 (the camera
+# goes to the last object instead), the mouse's X movement at frame 150.
+change() {  # change OFFSET HEX OUT
+  cp "$D" "$3"
+  printf "\\x$2" | dd of="$3" bs=1 seek="$1" conv=notrunc status=none
+}
+change "$($BYTES "$D" 5 key)" 42 "$WORK/key.dem"
+"$RUN" --play "$WORK/key.dem" >"$WORK/key.out" 2>&1
+check "a changed key: exit 1" 1 $?
+check "a changed key: its frame and what differs" "demo drifts at frame 5: the camera differs first, in its x" \
+  "$(grep '^demo' "$WORK/key.out")"
+change "$(($($BYTES "$D" 150 mouse) + 3))" c1 "$WORK/mouse.dem"
+"$RUN" --play "$WORK/mouse.dem" >"$WORK/mouse.out" 2>&1
+check "a changed mouse movement: exit 1" 1 $?
+check "a changed mouse movement: its frame and what differs" "demo drifts at frame 150: the camera differs first, in its x" \
+  "$(grep '^demo' "$WORK/mouse.out")"
+
+# Cut inside frame 201, as a program killed while writing it leaves it.
+cut=$(($($BYTES "$D" 201 record) + 30))
+head -c $cut "$D" >"$WORK/cut.dem"
+"$RUN" --play "$WORK/cut.dem" --dump 200 >"$WORK/cut.out" 2>&1
+check "cut inside a frame: exit 0" 0 $?
+check "cut inside a frame: where, and to which frame it plays" \
+  "$WORK/cut.dem: cut short at byte $($BYTES "$D" 201 record), inside frame 201: it plays to frame 200" \
+  "$(grep -m1 'cut short' "$WORK/cut.out" | sed 's/^skyvex: //')"
+check "cut inside a frame: in sync to its last whole frame" "demo played: 200 frames, in sync" "$(grep '^demo' "$WORK/cut.out")"
+check "cut inside a frame: the world as recorded" "$(sed -n '/^end 150$/,/^end 200$/p' "$WORK/rec.out" | grep -e '^entity' -e '^camera' -e '^end 200')" \
+  "$(grep -e '^entity' -e '^camera' -e '^end' "$WORK/cut.out")"
+
+# A recording killed mid-run plays to its last whole frame.
+"$RUN" --seed 3 --record "$WORK/killed.dem" --key 1:caps --hold 2-1000000:left >/dev/null 2>&1 &
+killed=$!
+for i in $(seq 100); do [ "$(stat -c %s "$WORK/killed.dem" 2>/dev/null || echo 0)" -gt 20000 ] && break; sleep 0.1; done
+kill -9 $killed; wait $killed 2>/dev/null
+"$RUN" --play "$WORK/killed.dem" >"$WORK/killed.out" 2>&1
+check "a recording killed mid-run: exit 0" 0 $?
+check "a recording killed mid-run: in sync" 1 "$(grep -c -E '^demo played: [0-9]+ frames, in sync$' "$WORK/killed.out")"
+
+# Damaged files: one line on standard error naming the file and the byte,
+# exit 2, nothing played.
+h=$($BYTES "$D" 1 record)
+key=$($BYTES "$D" 5 key)
+damage() {  # damage NAME then the bytes of the file on standard input
+  cat >"$WORK/$1.dem"
+  "$RUN" --play "$WORK/$1.dem" >"$WORK/$1.out" 2>"$WORK/$1.err"
+  check "$1: exit 2" 2 $?
+  check "$1: one line naming the file and the byte" 1 "$(grep -c "^skyvex: $WORK/$1.dem: byte [0-9]*: " "$WORK/$1.err")"
+  check "$1: nothing else on standard error" 1 "$(wc -l <"$WORK/$1.err")"
+  check "$1: no frame played" "" "$(grep '^demo' "$WORK/$1.out")"
+}
+damage empty </dev/null
+damage text <"$0"
+head -c 30 "$D" | damage header-cut
+{ head -c 8 "$D"; printf '\x09\x00'; tail -c +11 "$D"; } | damage version
+{ head -c $key "$D"; printf '\x2c\x01'; tail -c +$((key + 3)) "$D"; } | damage key-code
+{ head -c $((h + 1)) "$D"; printf '\xf0\xff\xff\xff'; tail -c +$((h + 6)) "$D"; } | damage negative-length
+{ head -c $((h + 21)) "$D"; printf '\xff\xff'; tail -c +$((h + 24)) "$D"; } | damage message-count
+{ head -c $h "$D"; printf 'Z'; tail -c +$((h + 2)) "$D"; } | damage record-kind
+{ cat "$D"; printf 'F'; } | damage after-end
+for i in 1 2 3 4 5 6 7 8 9 10; do
+  python3 -c "import random, sys; r = random.Random($i); n = r.randrange(1, 4000)
+sys.stdout.buffer.write((b'SKYVXDEM\x01\x00' if $i % 2 else b'') + bytes(r.randrange(256) for _ in range(n)))" | damage random$i
+done
+finish
