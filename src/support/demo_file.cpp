@@ -10,7 +10,6 @@ namespace {
 // The records after the header: a kind byte, the body's length, the body.
 constexpr uint8_t kFrameRecord = 'F';
 constexpr uint8_t kEndRecord = 'E';
-constexpr size_t kRecordHead = 5;
 
 // The picture's size and the mouse scales as the settings allow them.
 constexpr int kLeastSide = 16, kMostSide = 8192;
