@@ -7,6 +7,8 @@
 # make bench : the benchmarks (not part of the tests)
 # make fuzz  : the model loader's and the demo reader's fuzz targets for FUZZ_RUNS executions each
 # make install / uninstall : PREFIX (default /usr/local) and DESTDIR as usual
+# make web   : the program as a web page in build-web/ (emscripten)
+# make serve-web : serves build-web/ on 127.0.0.1 (PORT, default 8080)
 # make deb   : the Debian package, built from a copy of the tree in build-deb/
 # Each build folder is a preset of CMakePresets.json (normal, sanitizer,
 # tsan, bench, fuzz); BUILD, BUILD_SAN, ... put it elsewhere.
@@ -15,6 +17,8 @@ BUILD_SAN ?= build-san
 BUILD_TSAN ?= build-tsan
 BUILD_BENCH ?= build-bench
 BUILD_FUZZ ?= build-fuzz
+BUILD_WEB ?= build-web
+PORT ?= 8080
 BUILD_DEB ?= build-deb
 FUZZ_RUNS ?= 10000000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -35,11 +39,15 @@ TEST_PKGS += openbox
 # xset shows the keyboard's lock state; appstreamcli checks the metainfo file.
 TEST_PKGS += x11-xserver-utils appstream
 BENCH_PKGS = $(RUN_PKGS) libbenchmark-dev libosmesa6-dev libgl-dev
+# The web page: WebAssembly through emscripten; its test drives Chromium.
+WEB_PKGS = cmake make emscripten
+TEST_PKGS += emscripten chromium
+
 # The packaging tools; the package's own build needs are those of run.
 DEB_PKGS = $(RUN_PKGS) debhelper dpkg-dev lintian fakeroot build-essential
 TEST_PKGS += debhelper dpkg-dev lintian fakeroot build-essential
 
-.PHONY: run test bench fuzz build build-fuzz install uninstall deb icons deps-run deps-test deps-bench deps-deb clean
+.PHONY: run test bench fuzz build build-fuzz web serve-web install uninstall deb icons deps-run deps-test deps-bench deps-deb deps-web clean
 
 CONFIGURE = cmake --preset normal -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
@@ -112,6 +120,15 @@ fuzz: deps-test build-fuzz
 	./tools/fuzz-lwo $(BUILD_FUZZ) $(FUZZ_RUNS)
 	./tools/fuzz-demo $(BUILD_FUZZ) $(FUZZ_RUNS)
 
+web: deps-web
+	cmake --preset web -B $(BUILD_WEB)
+	cmake --build $(BUILD_WEB) -j $(JOBS)
+
+# The page needs a server: a browser loads no WebAssembly from file://.
+serve-web: web
+	@echo "Skyvex on http://127.0.0.1:$(PORT)/skyvex.html"
+	cd $(BUILD_WEB) && python3 -m http.server $(PORT) --bind 127.0.0.1
+
 bench: deps-bench
 	cmake --preset bench -B $(BUILD_BENCH)
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
@@ -125,8 +142,10 @@ deps-test:
 	@./tools/need-packages $(TEST_PKGS)
 deps-bench:
 	@./tools/need-packages $(BENCH_PKGS)
+deps-web:
+	@./tools/need-packages $(WEB_PKGS)
 deps-deb:
 	@./tools/need-packages $(DEB_PKGS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_TSAN) $(BUILD_BENCH) $(BUILD_FUZZ) $(BUILD_DEB)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_TSAN) $(BUILD_BENCH) $(BUILD_FUZZ) $(BUILD_DEB) $(BUILD_WEB)

@@ -39,7 +39,7 @@ static int keyCode(const std::string &name) {
                {"delete", VK_DELETE}, {"up", VK_UP},          {"down", VK_DOWN},
                {"left", VK_LEFT},    {"right", VK_RIGHT},    {"comma", VK_OEM_COMMA},
                {"period", VK_OEM_PERIOD}, {"slash", VK_OEM_2}, {"space", VK_SPACE},
-               {"enter", VK_RETURN}, {"escape", VK_ESCAPE}};
+               {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"alt", VK_MENU}};
   for (const auto &t : table)
     if (strcasecmp(name.c_str(), t.name) == 0) return t.vk;
   if ((name[0] == 'f' || name[0] == 'F') && name.size() <= 3) {
@@ -119,10 +119,18 @@ struct Option {
   std::function<void(const std::string &value)> apply;
 };
 
-static int keyOrDie(const std::string &name) {
-  int vk = keyCode(name);
+// A key name, or alt+ and one: the key pressed with Alt held.
+struct NamedKey {
+  int vk;
+  unsigned mods;
+};
+
+static NamedKey keyOrDie(const std::string &name) {
+  static const std::string kAlt = "alt+";
+  const bool alt = name.size() > kAlt.size() && strncasecmp(name.c_str(), kAlt.c_str(), kAlt.size()) == 0;
+  int vk = keyCode(alt ? name.substr(kAlt.size()) : name);
   if (vk < 0) usage("unknown key name", name);
-  return vk;
+  return {vk, alt ? bk::kModAlt : 0};
 }
 
 static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
@@ -144,25 +152,28 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
        [&](const std::string &v) {
          std::string when, name;
          split(v, ':', &when, &name, "FRAME:NAME");
-         int vk = keyOrDie(name), f = inputFrame(when);
-         cfg.keys.push_back({f, f, vk});
+         NamedKey k = keyOrDie(name);
+         int f = inputFrame(when);
+         cfg.keys.push_back({f, f, k.vk, k.mods});
        }},
       {"--hold", "F1-F2:NAME", "hold NAME from frame F1 through F2, auto-repeating every frame",
        [&](const std::string &v) {
          std::string when, name, from, to;
          split(v, ':', &when, &name, "F1-F2:NAME");
          split(when, '-', &from, &to, "F1-F2:NAME");
-         int vk = keyOrDie(name), f1 = inputFrame(from), f2 = inputFrame(to);
+         NamedKey k = keyOrDie(name);
+         int f1 = inputFrame(from), f2 = inputFrame(to);
          if (f2 < f1) usage("empty frame range", v);
-         cfg.keys.push_back({f1, f2, vk});
+         cfg.keys.push_back({f1, f2, k.vk, k.mods});
        }},
       {"--close", "F", "the user closes the window before frame F's messages",
        [&](const std::string &v) { cfg.closeAt = inputFrame(v); }},
       {"--capture", "DIR",
-       "write the picture frame F drew as DIR/frame-FFFFFF.png; DIR is made when missing\n"
-       "(the folder it is in must exist), and one that cannot be made is refused; a frame\n"
-       "that cannot be written (also where a FIFO or folder is in the way) has a line on\n"
-       "standard error, the run goes on and exits with code 1",
+       "write the picture frame F drew as DIR/frame-FFFFFF.png, and an Alt+S screenshot\n"
+       "of it as DIR/screenshot-FFFFFF.png; DIR is made when missing (the folder it is in\n"
+       "must exist), and one that cannot be made is refused; a picture that cannot be\n"
+       "written (also where a FIFO or folder is in the way) has a line on standard error,\n"
+       "the run goes on and exits with code 1",
        [&](const std::string &v) { cfg.captureDir = v; }},
       {"--capture-every", "K", "capture every K-th frame: K, 2K, ... (default 1)",
        [&](const std::string &v) {
@@ -195,15 +206,15 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
          int f = inputFrame(when);
          int x = int(integer(dx, -1000000, 1000000, "the X movement"));
          int y = int(integer(dy, -1000000, 1000000, "the Y movement"));
-         if (x) cfg.input.push_back({f, {bk::EV_MOUSEMOTION, 0, 0, x, 0}});
-         if (y) cfg.input.push_back({f, {bk::EV_MOUSEMOTION, 0, 0, 0, y}});
+         if (x) cfg.input.push_back({f, bk::motionEvent(x, 0)});
+         if (y) cfg.input.push_back({f, bk::motionEvent(0, y)});
        }},
       {"--focus", "F:0|1", "the program loses (0) or gains (1) the focus before frame F's messages",
        [&](const std::string &v) {
          std::string when, on;
          split(v, ':', &when, &on, "F:0|1");
          int f = inputFrame(when), gained = int(integer(on, 0, 1, "the focus (0 or 1)"));
-         cfg.input.push_back({f, {bk::EV_FOCUS, 0, 0, gained, 0}});
+         cfg.input.push_back({f, bk::focusEvent(gained != 0)});
        }},
       {"--button", "F1-F2:left|right",
        "hold the left or right mouse button from frame F1 through F2: down before\n"
@@ -216,12 +227,14 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
          if (!button) usage("expected the left or right button", name);
          int f1 = inputFrame(from), f2 = inputFrame(to);
          if (f2 < f1) usage("empty frame range", v);
-         cfg.input.push_back({f1, {bk::EV_MOUSEBUTTON, 0, 0, button, 1}});
-         if (f2 < kMaxFrame) cfg.input.push_back({f2 + 1, {bk::EV_MOUSEBUTTON, 0, 0, button, 0}});
+         cfg.input.push_back({f1, bk::buttonEvent(button, true)});
+         if (f2 < kMaxFrame) cfg.input.push_back({f2 + 1, bk::buttonEvent(button, false)});
        }},
-      {"--pointer-key", "F", "the user presses Alt+G before frame F's messages: the pointer is let go\n"
-       "or taken",
-       [&](const std::string &v) { cfg.input.push_back({inputFrame(v), {bk::EV_POINTERKEY, 0, 0, 0, 0}}); }},
+      {"--pointer-key", "F", "the same as --key F:alt+g: the pointer is let go or taken",
+       [&](const std::string &v) {
+         int f = inputFrame(v);
+         cfg.keys.push_back({f, f, 'G', bk::kModAlt});
+       }},
       {"--joy", "F:X,Y,Z,BUTTONS",
        "joystick 0 is connected from frame F (0: from start-up) with axes X, Y, Z\n"
        "(0..65535) and the buttons whose bits BUTTONS (0..15) sets, bit 0 being button 1",
@@ -314,8 +327,13 @@ static void printHelp(const std::vector<Option> &opts, FILE *to) {
             "counts as last given: of --capture or --audio only the last folder or file is\n"
             "made. A refused option or output ends the runner before the first frame with\n"
             "one line and exit code 2.\n"
-            "key names: letters, digits, caps, shift, ctrl, home, end, insert, delete, up, down, left,\n"
-            "right, comma, period, slash, space, enter, escape, f1..f12\n", to);
+            "key names: letters, digits, caps, shift, ctrl, alt, home, end, insert, delete, up, down,\n"
+            "left, right, comma, period, slash, space, enter, escape, f1..f12; alt+NAME is NAME\n"
+            "pressed with Alt held (Alt goes down just before it and up just after it), so\n"
+            "alt+enter puts the display at full screen and back, alt+s saves a screenshot\n"
+            "of the picture shown (into the --capture folder when there is one, else where\n"
+            "the program saves them), alt+m mutes the sound (the --audio file records\n"
+            "silence) and brings it back, alt+g lets the pointer go or takes it\n", to);
 }
 
 int main(int argc, char **argv) {

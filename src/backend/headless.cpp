@@ -10,7 +10,9 @@
 #include <cstring>
 #include <deque>
 
+#include "compat/keycodes.h"
 #include "support/png_write.h"
+#include "support/screenshot.h"
 #include "support/wav_write.h"
 
 namespace headless {
@@ -32,6 +34,9 @@ static uint64_t g_soundFramesOut = 0;
 static uint64_t g_soundStretchesOut = 0;
 static uint32_t g_recordingStartMs = 0;
 static int g_failedCaptures = 0;
+static bool g_screenshotPending = false;
+static int g_screenshots = 0;
+static bool g_soundOpen = false, g_muted = false;
 
 Config &config() { return g_config; }
 int frame() { return g_frame; }
@@ -47,6 +52,8 @@ void pushEvent(const bk::Event &e) { g_events.push_back(e); }
 std::vector<TextCall> &textCalls() { return g_text; }
 std::vector<ScrollCall> &scrollCalls() { return g_scrolls; }
 std::vector<BoxCall> &boxCalls() { return g_boxes; }
+bool soundMuted() { return g_muted; }
+int screenshots() { return g_screenshots; }
 bool focused() { return g_focused; }
 bool mouseHeld() { return g_mouseHeld; }
 
@@ -61,6 +68,26 @@ static void capture(int frameNo, const uint32_t *pixels, int w, int h) {
     std::fprintf(stderr, "skyvex-run: cannot write %s%s\n", g_config.captureDir.c_str(), name);
     g_failedCaptures++;
   }
+}
+
+// A screenshot of the picture drawn in frame frameNo: into the capture
+// folder when there is one, named by the frame as the captures are (a
+// failure counts as a failed capture); else where the program saves them.
+static void screenshot(int frameNo, const uint32_t *pixels, int w, int h) {
+  g_screenshots++;
+  if (g_config.captureDir.empty()) {
+    takeScreenshot(pixels, w, h);
+    return;
+  }
+  char name[40];
+  std::snprintf(name, sizeof name, "/screenshot-%06d.png", frameNo);
+  const std::string path = g_config.captureDir + name;
+  if (writePng(path, pixels, w, h)) {
+    std::fprintf(stderr, "skyvex: screenshot saved to %s\n", path.c_str());
+    return;
+  }
+  std::fprintf(stderr, "skyvex-run: cannot write %s\n", path.c_str());
+  g_failedCaptures++;
 }
 
 bool recordSound(const std::string &path, std::string *why) {
@@ -122,25 +149,28 @@ void pumpEvents() {
   int f = ++g_frame;
   if (g_config.onFrame) g_config.onFrame(f);
   for (const ScheduledKey &k : g_config.keys) {
-    if (f >= k.first && f <= k.last)
-      g_events.push_back({EV_KEYDOWN, k.vk, f > k.first ? 1 : 0, 0, 0});
-    else if (int64_t(f) == int64_t(k.last) + 1)
-      g_events.push_back({EV_KEYUP, k.vk, 0, 0, 0});
+    const bool alt = k.mods & kModAlt;
+    if (f == k.first && alt) g_events.push_back(keyEvent(true, VK_MENU, kModAlt));
+    if (f >= k.first && f <= k.last) g_events.push_back(keyEvent(true, k.vk, k.mods, f > k.first));
+    if (int64_t(f) == int64_t(k.last) + 1) {
+      g_events.push_back(keyEvent(false, k.vk, k.mods));
+      if (alt) g_events.push_back(keyEvent(false, VK_MENU, 0));
+    }
   }
   for (const ScheduledEvent &s : g_config.input) {
     if (s.frame != f) continue;
-    if (s.event.type == EV_FOCUS) g_focused = s.event.a != 0;
+    if (s.event.type == EV_FOCUS) g_focused = s.event.gained;
     g_events.push_back(s.event);
   }
-  if (f == g_config.closeAt) g_events.push_back({EV_CLOSE, 0, 0, 0, 0});
+  if (f == g_config.closeAt) g_events.push_back(closeEvent());
   if (g_config.frames >= 0) {
     // With a display, the last frame runs whole and quits as the Q key
     // would; without one, keys do nothing and the window is closed once
     // that many loop iterations have run.
     int last = g_config.frames > 0 ? g_config.frames : 1;
-    if (g_displayOpen && f == last) g_events.push_back({EV_KEYDOWN, 'Q', 0, 0, 0});
+    if (g_displayOpen && f == last) g_events.push_back(keyEvent(true, 'Q', 0));
     if (!g_displayOpen && int64_t(f) == int64_t(g_config.frames) + 1)
-      g_events.push_back({EV_CLOSE, 0, 0, 0, 0});
+      g_events.push_back(closeEvent());
   }
 }
 
@@ -159,11 +189,22 @@ bool displayOpen(int, int, bool fullscreen) {
 
 bool displayNativeSize(int *, int *) { return false; }  // no screen: the default size
 
+void displayToggleFullscreen() {
+  if (g_displayOpen) g_fullscreen = !g_fullscreen;
+}
+
+void displayScreenshot() {
+  if (g_displayOpen) g_screenshotPending = true;
+  else std::fputs("skyvex: no screenshot: the display is not open\n", stderr);
+}
+
 // Frame F's swap is the F-th present and shows what frame F - 1 drew.
 void displayPresent(const uint32_t *pixels, int width, int height, bool vsync) {
   g_presents++;
   g_lastVsync = vsync;
   capture(g_presents - 1, pixels, width, height);
+  if (g_screenshotPending) screenshot(g_presents - 1, pixels, width, height);
+  g_screenshotPending = false;
 }
 
 // The captures keep their own picture.
@@ -228,7 +269,8 @@ void messageBox(const char *caption, const char *text, unsigned style) {
 // full; without one it keeps the newest half second of a stretch, as a
 // sound device does.
 bool audioOpen(char *why, int whySize) {
-  if (!g_config.noSound) return true;
+  g_soundOpen = !g_config.noSound;
+  if (g_soundOpen) return true;
   std::snprintf(why, size_t(whySize), "%s", "the headless sound device is switched off");
   return false;
 }
@@ -240,9 +282,15 @@ void audioWrite(const int16_t *samples, int frames, bool first) {
   if (frames <= 0) return;
   g_soundFramesOut += uint64_t(frames);
   if (first) g_soundStretchesOut++;
-  WavAppend(g_recording, samples, uint64_t(frames));
+  if (g_muted) WavAppendSilence(g_recording, uint64_t(frames));
+  else WavAppend(g_recording, samples, uint64_t(frames));
 }
-void audioClose() {}
+bool audioMute(bool muted) {
+  if (!g_soundOpen) return false;
+  g_muted = muted;
+  return true;
+}
+void audioClose() { g_soundOpen = false; }
 
 uint32_t clockMs() {
   if (g_config.realTime)

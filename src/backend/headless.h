@@ -15,10 +15,13 @@ namespace headless {
 
 // A key held from frame `first` through `last`: a key-down before each of
 // those frames' messages (auto-repeated after the first), and the key-up
-// before frame last + 1's.
+// before frame last + 1's. With Alt (mods kModAlt) the Alt key goes down
+// just before the first key-down and up just after the key-up, as a
+// user's hand does it.
 struct ScheduledKey {
   int first, last;
   int vk;
+  unsigned mods = 0;
 };
 
 // A mouse or focus event queued before that frame's messages.
@@ -45,14 +48,16 @@ struct Config {
   bool noBoard = false;     // no rasteriser board present
   bool hasSeed = false;
   unsigned seed = 0;
-  std::string captureDir;   // write frame-NNNNNN.png here when not empty
+  // Write frame-NNNNNN.png here when not empty, and the screenshots
+  // (screenshot-NNNNNN.png) instead of where the program puts them.
+  std::string captureDir;
   int captureEvery = 1;     // the frames whose number this divides
   bool echoConsole = true;  // console lines to standard output
   int consoleWidth = 640, consoleHeight = 480;
   std::vector<ScheduledKey> keys;
   int closeAt = -1;         // the user closes the window before this frame's messages
-  // EV_MOUSEMOTION, EV_MOUSEBUTTON, EV_POINTERKEY and EV_FOCUS (which also
-  // sets the focus, the display's as well as the program's)
+  // Any events, in order; an EV_FOCUS also sets the focus, the display's
+  // as well as the program's.
   std::vector<ScheduledEvent> input;
   bool noMouse = false;     // there is no mouse to read
   bool noSound = false;     // there is no sound device to open
@@ -82,8 +87,8 @@ struct Overlay {
   std::string corner, centre, panel;
 };
 const Overlay &overlay();
-// Whether the display was opened at full screen, and whether the last
-// present asked to wait for the retrace.
+// Whether the display is at full screen (opened so, or put there since),
+// and whether the last present asked to wait for the retrace.
 bool displayFullscreen();
 bool lastPresentVsync();
 
@@ -102,6 +107,12 @@ bool finishRecording();
 // of the pieces they came in, those marked as a stretch's first.
 uint64_t soundFramesOut();
 uint64_t soundStretchesOut();
+// Whether the sound output is muted: what it is handed then is recorded
+// as silence.
+bool soundMuted();
+// Screenshots taken so far, each with its line on standard error saying
+// where it went or why it could not be written.
+int screenshots();
 
 // An event delivered with the next message drain.
 void pushEvent(const bk::Event &e);

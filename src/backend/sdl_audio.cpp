@@ -1,6 +1,7 @@
 // The SDL2 backend's sound: the game's frames wait in a ring that SDL's
 // audio thread empties into a device with a small buffer, so that a sound
-// is heard within about 30 ms of the frame that made it. Alt+M mutes.
+// is heard within about 30 ms of the frame that made it; muted, it fades
+// out, and in again when heard again.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "compat/backend.h"
-#include "backend/sdl_internal.h"
 
 namespace {
 
@@ -83,15 +83,12 @@ struct QuietStderr {
 
 namespace bk {
 
-void sdl::toggleMute() {
-  if (!g_device) {
-    std::fputs("skyvex: there is no sound to mute\n", stderr);
-    return;
-  }
+bool audioMute(bool muted) {
+  if (!g_device) return false;
   SDL_LockAudioDevice(g_device);
-  g_muted = !g_muted;
+  g_muted = muted;
   SDL_UnlockAudioDevice(g_device);
-  std::fputs(g_muted ? "skyvex: sound muted (Alt+M: on again)\n" : "skyvex: sound on\n", stderr);
+  return true;
 }
 
 bool audioOpen(char *why, int whySize) {

@@ -1,7 +1,7 @@
 // The SDL2 backend's display window: the rasteriser's picture scaled to
 // the window with its aspect kept and the text over it, paced to the
-// display's refresh rate, fullscreen on Alt+Enter and saved as a
-// screenshot on Alt+S.
+// display's refresh rate, put at full screen and back, and saved as a
+// screenshot.
 #include <SDL.h>
 
 #include <algorithm>
@@ -30,9 +30,8 @@ uint64_t g_nextFrame = 0;  // pacing when the renderer cannot wait for vsync
 bool g_manualFullscreen = false;
 SDL_Rect g_windowed;
 
-// Alt+S, a system key like Alt+Enter: the game never sees it. The picture
-// is saved when it is next presented, so the file holds what the display
-// window shows from then on.
+// A screenshot asked for: the picture is saved when it is next presented,
+// so the file holds what the display window shows from then on.
 bool g_screenshotPending = false;
 
 // The desktop's size where SDL cannot tell: the largest picture the
@@ -125,7 +124,11 @@ namespace bk::sdl {
 
 SDL_Window *g_display = nullptr;
 
-void toggleFullscreen() {
+}  // namespace bk::sdl
+
+namespace bk {
+
+void displayToggleFullscreen() {
   if (!g_display) return;
   if (g_manualFullscreen) {
     SDL_SetWindowBordered(g_display, SDL_TRUE);
@@ -149,14 +152,10 @@ void toggleFullscreen() {
   g_manualFullscreen = true;
 }
 
-void screenshotOnNextPresent() {
+void displayScreenshot() {
   if (g_display) g_screenshotPending = true;
   else std::fputs("skyvex: no screenshot: the display is not open\n", stderr);
 }
-
-}  // namespace bk::sdl
-
-namespace bk {
 
 bool displayNativeSize(int *width, int *height) {
   SDL_DisplayMode mode;
@@ -198,7 +197,7 @@ bool displayOpen(int width, int height, bool fullscreen) {
   x11Watch(g_display);  // after the renderer, which may have replaced its X window
   sdl::setWindowIcon(g_display);
   g_displayShown = true;
-  if (fullscreen) sdl::toggleFullscreen();
+  if (fullscreen) displayToggleFullscreen();
   return true;
 }
 

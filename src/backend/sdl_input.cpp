@@ -1,6 +1,6 @@
-// The SDL2 backend's input: keys as virtual-key codes (Alt+Enter, Alt+S and
-// Alt+M acted on here, Alt+G handed to the mouse), focus, close and console size
-// events, and the mouse's relative motion and buttons.
+// The SDL2 backend's input: keys as virtual-key codes with the modifiers
+// held, focus, close and console size events, and the mouse's relative
+// motion over the display window and its buttons.
 #include <SDL.h>
 
 #include <cstdio>
@@ -81,45 +81,49 @@ bool programFocusChanged(bk::Event *e) {
   bool now = SDL_GetKeyboardFocus() != nullptr;
   if (now == focused) return false;
   focused = now;
-  *e = {bk::EV_FOCUS, 0, 0, now ? 1 : 0, 0};
+  *e = bk::focusEvent(now);
   return true;
 }
 
-// Alt+Enter switches the display to fullscreen and back. A Return pressed
-// with Alt held belongs to Alt+Enter until it is released: when Alt is let
-// go first, the Return's auto-repeats and its key-up still arrive, now
-// without Alt, and must not reach the game as a plain Return (before Caps
-// Lock any key-down ends the program). True when this key event is part of
-// an Alt+Enter; its first press switches. alt: Alt was held (altHeld).
-bool g_returnOfAltEnter = false;
-
-bool altEnterKey(const SDL_KeyboardEvent &key, bool alt) {
-  if (key.keysym.sym != SDLK_RETURN) return false;
-  const bool down = key.state == SDL_PRESSED;
-  if (down && alt && !key.repeat) {
-    g_returnOfAltEnter = true;
-    bk::sdl::toggleFullscreen();
-    return true;
-  }
-  const bool ofAltEnter = g_returnOfAltEnter;
-  if (!down) g_returnOfAltEnter = false;
-  return ofAltEnter;
+// Alt as SDL has it, or as the X server saw it when the key moved (SDL's
+// state can fall behind: see x11KeyHadAlt).
+unsigned keyMods(const SDL_KeyboardEvent &key) {
+  const bool alt = x11KeyHadAlt(key.state == SDL_PRESSED) || (key.keysym.mod & KMOD_ALT);
+  return alt ? bk::kModAlt : 0;
 }
 
-// Alt+S, a system key like Alt+Enter: the game never sees it.
-void screenshotKey(const SDL_KeyboardEvent &key, bool alt) {
-  if (key.keysym.sym != SDLK_s || !alt || key.repeat) return;
-  bk::sdl::screenshotOnNextPresent();
-}
-
-// Alt+M, a system key too.
-void muteKey(const SDL_KeyboardEvent &key, bool alt) {
-  if (key.keysym.sym != SDLK_m || !alt || key.repeat) return;
-  bk::sdl::toggleMute();
+// The left and right buttons as the mouse device numbers them; 0 for any other.
+int mouseButton(Uint8 button) {
+  return button == SDL_BUTTON_LEFT ? 1 : button == SDL_BUTTON_RIGHT ? 2 : 0;
 }
 
 using bk::sdl::g_console;
 using bk::sdl::g_display;
+
+// The free pointer's last place over the display window, in the picture's
+// pixels as SDL reports them; unknown when it has just come in, or the
+// hold has changed.
+bool g_pointerPlaced = false;
+int g_pointerX = 0, g_pointerY = 0;
+
+// The motion of one SDL motion event over the display: held, the mouse's
+// own relative motion; free, the pointer's move inside the window. SDL
+// keeps a free pointer's place within the window, so a move out of it
+// counts to the window's edge, and the place it comes back in at starts
+// afresh (it left elsewhere). False when it did not move.
+bool displayMotion(const SDL_MouseMotionEvent &m, int *dx, int *dy) {
+  if (SDL_GetRelativeMouseMode()) {
+    *dx = m.xrel;
+    *dy = m.yrel;
+  } else {
+    *dx = g_pointerPlaced ? m.x - g_pointerX : 0;
+    *dy = g_pointerPlaced ? m.y - g_pointerY : 0;
+    g_pointerPlaced = true;
+    g_pointerX = m.x;
+    g_pointerY = m.y;
+  }
+  return *dx != 0 || *dy != 0;
+}
 
 }  // namespace
 
@@ -137,62 +141,54 @@ bool pollEvent(Event *e) {
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
       case SDL_QUIT:
-        *e = {EV_CLOSE, 0, 0, 0, 0};
+        *e = closeEvent();
         return true;
       case SDL_SYSWMEVENT:
         x11NoteKeyEvent(ev.syswm.msg);
         // Another client destroyed one of our windows: as if it was closed.
         if (!x11WindowDestroyed(ev.syswm.msg, g_console) && !x11WindowDestroyed(ev.syswm.msg, g_display)) break;
-        *e = {EV_CLOSE, 0, 0, 0, 0};
+        *e = closeEvent();
         return true;
       case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        bool down = ev.type == SDL_KEYDOWN;
-        // Alt as SDL has it, or as the X server saw it when the key moved
-        // (SDL's state can fall behind: see x11KeyHadAlt).
-        const bool alt = x11KeyHadAlt(down) || (ev.key.keysym.mod & KMOD_ALT);
-        const bool altEnter = altEnterKey(ev.key, alt);
-        if (down) screenshotKey(ev.key, alt);
-        if (down) muteKey(ev.key, alt);
-        // Alt+G, a system key too: the mouse lets the pointer go or takes it.
-        if (down && ev.key.keysym.sym == SDLK_g && alt) {
-          if (ev.key.repeat) break;
-          *e = {EV_POINTERKEY, 0, 0, 0, 0};
-          return true;
-        }
-        int vk = virtualKey(ev.key.keysym);
-        bool sys = alt || altEnter || vk == VK_F10 || vk == VK_MENU;
-        EventType type = down ? (sys ? EV_SYSKEYDOWN : EV_KEYDOWN) : (sys ? EV_SYSKEYUP : EV_KEYUP);
-        *e = {type, vk, ev.key.repeat ? 1 : 0, 0, 0};
+      case SDL_KEYUP:
+        *e = keyEvent(ev.type == SDL_KEYDOWN, virtualKey(ev.key.keysym), keyMods(ev.key), ev.key.repeat != 0);
+        return true;
+      case SDL_MOUSEMOTION: {
+        // Over the console the mouse does nothing; held, the pointer moves
+        // over the display only.
+        if (!g_display || ev.motion.windowID != SDL_GetWindowID(g_display)) break;
+        int dx, dy;
+        if (!displayMotion(ev.motion, &dx, &dy)) break;
+        *e = motionEvent(dx, dy);
         return true;
       }
-      case SDL_MOUSEMOTION:
-        *e = {EV_MOUSEMOTION, 0, 0, ev.motion.xrel, ev.motion.yrel};
-        return true;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
-        const int button = ev.button.button == SDL_BUTTON_LEFT ? 1 : ev.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+        const int button = mouseButton(ev.button.button);
         if (!button) break;
-        *e = {EV_MOUSEBUTTON, 0, 0, button, ev.type == SDL_MOUSEBUTTONDOWN ? 1 : 0};
+        *e = buttonEvent(button, ev.type == SDL_MOUSEBUTTONDOWN);
         return true;
       }
       case SDL_WINDOWEVENT:
         switch (ev.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
-            *e = {EV_CLOSE, 0, 0, 0, 0};
+            *e = closeEvent();
             return true;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (!sdl::isConsole(ev.window.windowID)) break;
             sdl::clearConsole();  // a resize repaints the whole console white
-            *e = {EV_SIZE, 0, 0, ev.window.data1, ev.window.data2};
+            *e = sizeEvent(ev.window.data1, ev.window.data2);
             return true;
           case SDL_WINDOWEVENT_MOVED:
             if (!sdl::isConsole(ev.window.windowID)) break;
-            *e = {EV_MOVE, 0, 0, ev.window.data1, ev.window.data2};
+            *e = moveEvent(ev.window.data1, ev.window.data2);
             return true;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
           case SDL_WINDOWEVENT_FOCUS_LOST:
             if (programFocusChanged(e)) return true;
+            break;
+          case SDL_WINDOWEVENT_ENTER:
+            g_pointerPlaced = false;
             break;
           case SDL_WINDOWEVENT_EXPOSED:
             if (sdl::isConsole(ev.window.windowID) && g_console) SDL_UpdateWindowSurface(g_console);
@@ -224,6 +220,9 @@ bool hasFocus() { return SDL_GetKeyboardFocus() != nullptr; }
 
 bool displayHasFocus() { return g_display && SDL_GetKeyboardFocus() == g_display; }
 
-bool mouseHold(bool on) { return SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0; }
+bool mouseHold(bool on) {
+  g_pointerPlaced = false;
+  return SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0;
+}
 
 }  // namespace bk

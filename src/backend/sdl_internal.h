@@ -1,7 +1,6 @@
 // What the SDL2 backend's files share: the two windows, the clock, and the
 // few calls one concern makes on another (the console is flushed before a
-// message box, the keyboard switches the display to fullscreen, asks for
-// a screenshot and mutes the sound). Private to the backend.
+// message box). Private to the backend.
 #pragma once
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -43,17 +42,10 @@ void clearConsole();
 
 // sdl_display.cpp: the display window.
 extern SDL_Window *g_display;
-// Alt+Enter: fullscreen on, or back to the window it was.
-void toggleFullscreen();
-// Alt+S: the picture is saved when it is next presented.
-void screenshotOnNextPresent();
 
 // sdl_overlay.cpp: the text over the picture, drawn into the display
 // window after a picture of pictureW x pictureH, letterboxed as it is.
 void drawOverlay(SDL_Renderer *renderer, int pictureW, int pictureH);
 void closeOverlay();
-
-// sdl_audio.cpp: Alt+M: the sound device is muted, or heard again.
-void toggleMute();
 
 }  // namespace bk::sdl

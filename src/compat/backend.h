@@ -8,25 +8,77 @@
 namespace bk {
 
 enum EventType {
-  EV_KEYDOWN,     // key: virtual-key code; repeat: 1 for auto-repeat
-  EV_KEYUP,
-  EV_SYSKEYDOWN,  // keys pressed with Alt held, and F10
-  EV_SYSKEYUP,
-  EV_SIZE,        // console client area is now a x b
-  EV_MOVE,        // console window moved to a, b
-  EV_FOCUS,       // a: 1 the program (one of its windows) gained the keyboard focus, 0 lost it
+  EV_KEYDOWN,     // key, mods, repeat
+  EV_KEYUP,       // key, mods
+  EV_SIZE,        // width, height: the console's client area now
+  EV_MOVE,        // x, y: where the console window moved
+  EV_FOCUS,       // gained: the program (one of its windows) gained the keyboard focus, or lost it
   EV_CLOSE,       // the user closed a window
-  EV_MOUSEMOTION, // a, b: relative motion, in device counts
-  EV_MOUSEBUTTON, // a: 1 the left button, 2 the right one; b: 1 down, 0 up
-  EV_POINTERKEY,  // Alt+G, a system key: the user lets the pointer go or takes it
+  EV_MOUSEMOTION, // dx, dy: the mouse's relative motion over the display window, in device counts
+  EV_MOUSEBUTTON, // button, down
 };
 
+// The modifier keys held with a key, as bits of Event::mods. The window
+// layer decides what they make of a key (keys with Alt are system keys).
+constexpr unsigned kModAlt = 1;
+
+// One event; only the fields its type names mean anything.
 struct Event {
-  EventType type;
-  int key;
-  int repeat;
-  int a, b;
+  EventType type = EV_CLOSE;
+  int key = 0;          // a virtual-key code (keycodes.h)
+  unsigned mods = 0;    // kMod* bits held when the key moved
+  bool repeat = false;  // a key-down that is the key's auto-repeat
+  int width = 0, height = 0;
+  int x = 0, y = 0;
+  bool gained = false;
+  int dx = 0, dy = 0;
+  int button = 0;       // 1 the left button, 2 the right one
+  bool down = false;    // the button went down (else up)
 };
+
+inline Event keyEvent(bool down, int key, unsigned mods, bool repeat = false) {
+  Event e;
+  e.type = down ? EV_KEYDOWN : EV_KEYUP;
+  e.key = key;
+  e.mods = mods;
+  e.repeat = down && repeat;
+  return e;
+}
+inline Event sizeEvent(int width, int height) {
+  Event e;
+  e.type = EV_SIZE;
+  e.width = width;
+  e.height = height;
+  return e;
+}
+inline Event moveEvent(int x, int y) {
+  Event e;
+  e.type = EV_MOVE;
+  e.x = x;
+  e.y = y;
+  return e;
+}
+inline Event focusEvent(bool gained) {
+  Event e;
+  e.type = EV_FOCUS;
+  e.gained = gained;
+  return e;
+}
+inline Event closeEvent() { return Event{}; }
+inline Event motionEvent(int dx, int dy) {
+  Event e;
+  e.type = EV_MOUSEMOTION;
+  e.dx = dx;
+  e.dy = dy;
+  return e;
+}
+inline Event buttonEvent(int button, bool down) {
+  Event e;
+  e.type = EV_MOUSEBUTTON;
+  e.button = button;
+  e.down = down;
+  return e;
+}
 
 // Opens the windowing system. False when there is no display to open.
 bool init();
@@ -47,8 +99,14 @@ void pumpEvents();
 bool pollEvent(Event *e);
 
 // The display window that shows the rasteriser's picture; fullscreen:
-// it opens at full screen, as Alt+Enter puts it.
+// it opens at full screen, as displayToggleFullscreen puts it.
 bool displayOpen(int width, int height, bool fullscreen);
+// Full screen on, or back to the window it was (Alt+Enter).
+void displayToggleFullscreen();
+// Saves the picture the display shows from its next present on as a
+// screenshot, with one line on standard error saying where, or why not
+// (Alt+S).
+void displayScreenshot();
 // The size in pixels of the screen the display window opens on; false when
 // not known.
 bool displayNativeSize(int *width, int *height);
@@ -74,14 +132,15 @@ void displayClose(const uint32_t *last, int width, int height);
 // Whether a rasteriser board is present (the headless backend can deny it).
 bool boardPresent();
 
-// The mouse. Relative motion arrives as EV_MOUSEMOTION events, the left
-// and right buttons as EV_MOUSEBUTTON.
+// The mouse. Relative motion over the display window arrives as
+// EV_MOUSEMOTION events, held pointer or not, the left and right buttons as
+// EV_MOUSEBUTTON.
 bool mouseOpen();   // false when there is no mouse to read
 void mouseClose();
 bool hasFocus();    // one of the program's windows has the keyboard focus
 bool displayHasFocus();  // the display window has it
-// Holds the pointer (hidden, only relative motion reported) or lets it go.
-// False when it cannot be held.
+// Holds the pointer (hidden, kept in the display window, only relative
+// motion reported) or lets it go. False when it cannot be held.
 bool mouseHold(bool on);
 
 // Joysticks and game pads, numbered in the order they were connected.
@@ -113,6 +172,9 @@ int64_t audioKept(int64_t frames);
 // The kept frames of a stretch, in order and in pieces; `first` marks a
 // stretch's first piece.
 void audioWrite(const int16_t *samples, int frames, bool first);
+// Silences the output (muted) or lets it be heard again; what is written
+// meanwhile is still taken. False when there is no output (Alt+M).
+bool audioMute(bool muted);
 void audioClose();
 
 void messageBox(const char *caption, const char *text, unsigned style);

@@ -1,5 +1,6 @@
-// The buffered relative mouse device over the backend. Motion and buttons
-// reach the device only while it is acquired and holds the pointer; each
+// The buffered relative mouse device over the backend. Motion reaches the
+// device while it is acquired and the display window has the focus, the
+// pointer held or free; the buttons only while it holds the pointer. Each
 // non-zero axis of a motion becomes one buffered event, and when the
 // buffer is full the oldest event goes. A foreground device loses its
 // acquisition, and its buffer, when the program loses the focus; taking it
@@ -71,7 +72,7 @@ void buffer(DWORD offset, int data) {
 }
 
 // Holds the pointer or lets it go as the rules say now. Letting it go
-// drops what the mouse did meanwhile: it counts only while held.
+// lets the buttons go: they count only while it is held.
 void updateHold() {
   Mouse &m = g_mouse;
   Hold &h = g_hold;
@@ -84,10 +85,8 @@ void updateHold() {
   // Without a hold the motion still arrives while the pointer is over the
   // display, so a refused hold does not refuse access.
   bk::mouseHold(wanted);
-  if (!wanted) {
-    m.buffer.clear();
-    m.state = DIMOUSESTATE{};
-  }
+  if (!wanted)
+    for (unsigned char &b : m.state.rgbButtons) b = 0;
 }
 
 void release(Mouse &m) {
@@ -226,7 +225,7 @@ HRESULT DirectInputDevice::GetDeviceData(DWORD cbObjectData, DIDEVICEOBJECTDATA 
 
 void DiMouseMotion(int dx, int dy) {
   Mouse &m = g_mouse;
-  if (!m.acquired || !g_hold.held) return;
+  if (!m.acquired || !bk::displayHasFocus()) return;
   m.state.lX += dx;
   m.state.lY += dy;
   if (dx != 0) buffer(DIMOFS_X, dx);

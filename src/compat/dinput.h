@@ -123,15 +123,16 @@ DWORD WaitForSingleObject(HANDLE h, DWORD milliseconds);
 int CloseHandle(HANDLE h);
 
 // Fed by the message layer while it drains the backend's events.
-void DiMouseMotion(int dx, int dy);  // one buffered event per non-zero axis
+void DiMouseMotion(int dx, int dy);  // one buffered event per non-zero axis, while the display has the focus
 void DiMouseButton(int button, bool down);  // 1 left, 2 right
 void DiFocus(bool gained);           // losing the focus takes exclusive access away
-void DiPointerKey();                 // Alt+G: the user lets the pointer go or takes it
+void DiPointerKey();                 // Alt+G (system_keys.h): the user lets the pointer go or takes it
 
 // The pointer hold. An exclusive device holds the pointer while it is
 // acquired, the display window has the focus, and the program allows it
-// (the game: keys on and not paused); the mouse counts only while it is
-// held. Alt+G turns the hold around while the display has the focus, until
-// the next change of those rules. The program allows nothing until it
+// (the game: keys on and not paused). Motion counts whenever the display
+// has the focus, held or not (free, the pointer's moves over the display
+// make it); the buttons count only while held. Alt+G turns the hold around
+// while the display has the focus, until the next change of those rules. The program allows nothing until it
 // says so; it may say so every frame (only a change counts).
 void DiHoldAllowed(bool allowed);

@@ -11,6 +11,7 @@
 
 #include "compat/backend.h"
 #include "compat/dinput.h"
+#include "compat/system_keys.h"
 
 struct WindowRec {
   WNDPROC proc = nullptr;
@@ -78,38 +79,38 @@ int DestroyWindow(HWND hwnd) {
 }
 
 // Turns one backend event into a window message for the console window.
+// A key-down's lParam: a repeat count of 1, and bit 30 (the key was down)
+// for an auto-repeat; a key-up's has bits 30 and 31 set.
 static void queueEvent(const bk::Event &e) {
   MSG m{&g_window, 0, 0, 0};
   switch (e.type) {
     case bk::EV_KEYDOWN:
-    case bk::EV_SYSKEYDOWN:
-      m.message = e.type == bk::EV_KEYDOWN ? WM_KEYDOWN : WM_SYSKEYDOWN;
+    case bk::EV_KEYUP: {
+      const bool system = SystemKey(e);
       m.wParam = WPARAM(e.key);
-      m.lParam = LPARAM(1) | (e.repeat ? (LPARAM(1) << 30) : 0);
+      if (e.type == bk::EV_KEYDOWN) {
+        m.message = system ? WM_SYSKEYDOWN : WM_KEYDOWN;
+        m.lParam = LPARAM(1) | (e.repeat ? (LPARAM(1) << 30) : 0);
+      } else {
+        m.message = system ? WM_SYSKEYUP : WM_KEYUP;
+        m.lParam = LPARAM(1) | (LPARAM(3) << 30);
+      }
       break;
-    case bk::EV_KEYUP:
-    case bk::EV_SYSKEYUP:
-      m.message = e.type == bk::EV_KEYUP ? WM_KEYUP : WM_SYSKEYUP;
-      m.wParam = WPARAM(e.key);
-      m.lParam = LPARAM(1) | (LPARAM(3) << 30);
-      break;
-    case bk::EV_SIZE: m.message = WM_SIZE; m.lParam = MAKELPARAM(e.a, e.b); break;
-    case bk::EV_MOVE: m.message = WM_MOVE; m.lParam = MAKELPARAM(e.a, e.b); break;
+    }
+    case bk::EV_SIZE: m.message = WM_SIZE; m.lParam = MAKELPARAM(e.width, e.height); break;
+    case bk::EV_MOVE: m.message = WM_MOVE; m.lParam = MAKELPARAM(e.x, e.y); break;
     case bk::EV_FOCUS:
-      DiFocus(e.a != 0);
-      m.message = e.a ? WM_SETFOCUS : WM_KILLFOCUS;
+      DiFocus(e.gained);
+      m.message = e.gained ? WM_SETFOCUS : WM_KILLFOCUS;
       break;
     case bk::EV_CLOSE: m.message = WM_CLOSE; break;
     case bk::EV_MOUSEMOTION:
-      // Relative motion, the buttons and the pointer key belong to the
-      // mouse device, not to the window.
-      DiMouseMotion(e.a, e.b);
+      // Relative motion and the buttons belong to the mouse device, not to
+      // the window.
+      DiMouseMotion(e.dx, e.dy);
       return;
     case bk::EV_MOUSEBUTTON:
-      DiMouseButton(e.a, e.b != 0);
-      return;
-    case bk::EV_POINTERKEY:
-      DiPointerKey();
+      DiMouseButton(e.button, e.down);
       return;
   }
   g_queue.push_back(m);

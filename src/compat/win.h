@@ -90,6 +90,8 @@ int DestroyWindow(HWND hwnd);              // sends WM_DESTROY
 
 // Messages. PeekMessage drains what the windowing system has delivered;
 // the first call after an empty queue asks the backend for new events.
+// Keys pressed with Alt, and F10, come as WM_SYSKEYDOWN and WM_SYSKEYUP
+// (system_keys.h).
 int PeekMessage(MSG *msg, HWND hwnd, unsigned filterMin, unsigned filterMax, unsigned remove);
 int TranslateMessage(const MSG *msg);
 LRESULT DispatchMessage(const MSG *msg);

@@ -149,7 +149,11 @@ static void buildFog(RasterPipeline &p) {
 
 // The one place the processor is asked what it runs.
 bool rasterRuns(RasterLoops loops) {
+#if defined(__x86_64__) || defined(__i386__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
+#else
+  static const bool avx2 = false;  // WebAssembly: raster_avx2_absent.cpp
+#endif
   return loops != RasterLoops::avx2 || avx2;
 }
 

@@ -7,47 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
-FILE *OpenRegularFile(const char *path, long long *size, FileProblem *problem) {
-  *problem = FileProblem{};
-  // Without O_NONBLOCK, opening a FIFO waits for a writer; the kind of the
-  // file is then checked on what was opened, not on the name.
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    problem->error = errno;
-    problem->missing = errno == ENOENT || errno == ENOTDIR;
-    problem->reason = std::strerror(errno);
-    return nullptr;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    problem->reason = std::strerror(errno);
-    close(fd);
-    return nullptr;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    problem->reason = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
-    close(fd);
-    return nullptr;
-  }
-  // Reads of a regular file never wait; clear the flag all the same.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  FILE *f = fdopen(fd, "rb");
-  if (!f) {
-    problem->reason = std::strerror(errno);
-    close(fd);
-    return nullptr;
-  }
-  *size = (long long)st.st_size;
-  return f;
-}
+namespace {
 
-FILE *CreateRegularFile(const char *path, FileProblem *problem) {
+// Opens path with flags (O_NONBLOCK among them, so a FIFO is never waited
+// on), then checks the kind of what was opened, not of the name: only a
+// regular file is kept, as a stream in mode. *size gets its length.
+FILE *openRegular(const char *path, int flags, const char *mode, long long *size, FileProblem *problem) {
   *problem = FileProblem{};
-  // Without O_NONBLOCK, opening a FIFO for writing waits for a reader;
-  // with it, a FIFO without one fails at once (ENXIO, as does a device
-  // that is not there), and one with a reader is refused below.
-  // O_TRUNC empties a regular file and leaves anything else as it was.
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
     problem->error = errno;
     problem->missing = errno == ENOENT || errno == ENOTDIR;
@@ -63,17 +30,33 @@ FILE *CreateRegularFile(const char *path, FileProblem *problem) {
     return nullptr;
   }
   if (!S_ISREG(st.st_mode)) {
-    problem->reason = "not a regular file";
+    problem->reason = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
     close(fd);
     return nullptr;
   }
-  // Writes to a regular file never wait; clear the flag all the same.
+  // Reads and writes of a regular file never wait; clear the flag all the same.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  FILE *f = fdopen(fd, "wb");
+  FILE *f = fdopen(fd, mode);
   if (!f) {
     problem->reason = std::strerror(errno);
     close(fd);
     return nullptr;
   }
+  *size = (long long)st.st_size;
   return f;
+}
+
+}  // namespace
+
+FILE *OpenRegularFile(const char *path, long long *size, FileProblem *problem) {
+  return openRegular(path, O_RDONLY, "rb", size, problem);
+}
+
+FILE *CreateRegularFile(const char *path, FileProblem *problem) {
+  // Opening a FIFO for writing without a reader fails at once (ENXIO, as
+  // does a device that is not there), and one with a reader is refused
+  // after the open. O_TRUNC empties a regular file and leaves anything
+  // else as it was.
+  long long size;
+  return openRegular(path, O_WRONLY | O_CREAT | O_TRUNC, "wb", &size, problem);
 }

@@ -29,8 +29,11 @@ cmp -s "$WORK/a.out" "$WORK/c.out" && fail "seed 8 reports the same height range
 
 # Turning the chase camera, paused or not, shows ground below the horizon
 # (row 250 of the picture in this view) in every frame: no pixel there of
-# the clear colour. A paused game still turns the view.
+# the clear colour. A paused game still turns the view, with the pointer
+# free: the pictures after the move are not those of the same run without it.
 if command -v convert >/dev/null; then
+  "$RUN" --frames 16 --seed 7 --key 1:caps --key 3:y --key 5:p --capture "$WORK/still" >/dev/null ||
+    fail "paused run without a turn"
   for pause in "--key 5:p" ""; do
     for dx in 300 600 1200 -300 -600 -1200; do
       rm -rf "$WORK/turn"
@@ -41,6 +44,8 @@ if command -v convert >/dev/null; then
         -fill black +opaque '#202040' -fill white -opaque '#202040' -colorspace Gray \
         -format '%[fx:int(mean*w*h+0.5)]' info:)
       check "turned by $dx [${pause:-running}]: no clear colour below the horizon" 0 "$holes"
+      [ -n "$pause" ] && cmp -s "$WORK/still/frame-000012.png" "$WORK/turn/frame-000012.png" &&
+        fail "turned by $dx [paused]: the view turns"
     done
   done
 fi

@@ -73,6 +73,39 @@ check "--audio and --capture twice: the last ones made" "yes" "$([ -d "$WORK/las
 check "the same --audio twice: the RIFF size is the file's less 8" "$(($(stat -c %s "$WORK/same.wav") - 8))" \
   "$(od -An -tu4 -j4 -N4 "$WORK/same.wav" | tr -d ' ')"
 
+# The system keys as a hand presses them (Alt down first, up last). Alt+S,
+# held: one screenshot, of the picture shown next (frame 4's, the one
+# frame 5's swap shows), in the capture folder beside its capture and the
+# same file; before Caps Lock it does not end the run, as S would.
+"$RUN" --frames 8 --hold 5-7:alt+s --capture "$WORK/sys" --trace >/dev/null 2>"$WORK/err"; rc=$?
+check "Alt+S held: exit code" 0 "$rc"
+check "Alt+S held: one screenshot beside the captures" "screenshot-000004.png" \
+  "$(cd "$WORK/sys" && ls screenshot-*)"
+cmp -s "$WORK/sys/screenshot-000004.png" "$WORK/sys/frame-000004.png" ||
+  fail "the screenshot is the picture of frame 4"
+check "Alt+S held: its line" "skyvex: screenshot saved to $WORK/sys/screenshot-000004.png" \
+  "$(grep screenshot "$WORK/err")"
+check "Alt+S before Caps Lock: the run goes on" 1 "$(grep -c '^trace frame=7 ' "$WORK/err")"
+# Without --capture: in the pictures folder, as the program saves them.
+XDG_PICTURES_DIR="$WORK/pictures" "$RUN" --frames 8 --key 5:alt+s >/dev/null 2>"$WORK/err"; rc=$?
+check "Alt+S without --capture: exit code" 0 "$rc"
+check "Alt+S without --capture: one file in the pictures folder" 1 \
+  "$(ls "$WORK/pictures/Skyvex" | grep -c '^skyvex-.*\.png$')"
+# A screenshot that cannot be written fails the run, as a capture does.
+"$RUN" --frames 8 --key 5:alt+s --capture "$WORK/file" --capture-every 100 >/dev/null 2>"$WORK/err"; rc=$?
+check "a screenshot into a file: exit code and line" "1 skyvex-run: cannot write $WORK/file/screenshot-000004.png" \
+  "$rc $(cat "$WORK/err")"
+# Alt+M: what the sound output records from then on is silence, until the
+# next Alt+M; the sound goes on underneath, so the end is as without them.
+"$RUN" --frames 60 --seed 7 --audio "$WORK/plain.wav" >/dev/null 2>&1
+"$RUN" --frames 60 --seed 7 --audio "$WORK/muted.wav" --key 1:alt+m --key 30:alt+m >/dev/null 2>"$WORK/err"
+check "Alt+M twice: its lines" "skyvex: sound muted (Alt+M: on again) skyvex: sound on" "$(tr '\n' ' ' <"$WORK/err" | sed 's/ $//')"
+check "Alt+M: the first 28 frames (768 sound frames each) silent" 0 \
+  "$(head -c $((44 + 28 * 3072)) "$WORK/muted.wav" | tail -c +45 | tr -d '\0' | wc -c)"
+cmp -s <(tail -c 30720 "$WORK/plain.wav") <(tail -c 30720 "$WORK/muted.wav") ||
+  fail "after the second Alt+M the sound is as without them"
+cmp -s "$WORK/plain.wav" "$WORK/muted.wav" && fail "Alt+M silences the recording"
+
 # Screen-saver switches refuse before any window exists (no console line,
 # and the real binary does not even look for a display).
 for args in "/p" "/P" "/c" "/C" "x /p" "a b c /C" "/p /c"; do

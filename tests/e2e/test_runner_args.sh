@@ -49,6 +49,9 @@ done <<'CASES'
 --key 0:q
 --mouse 0:1,0
 --key 5:nosuchkey
+--key 5:alt+
+--key 5:alt+nosuchkey
+--hold 5-6:alt+alt+s
 --key 5
 --hold 2147483646-2147483648:q
 --hold 5-4:q

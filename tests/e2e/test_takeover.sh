@@ -115,21 +115,22 @@ check "focus lost: the mouse does nothing" "$(dump_at "$O" 55 camera dyaw)" "$(d
 check "focus back: the mouse turns the camera again" 7.000 \
   "$(minus "$(dump_at "$O" 66 camera dpitch)" "$(dump_at "$O" 65 camera dpitch)")"
 
-# The mouse counts only while the pointer is held: not before Caps Lock,
-# nor while paused; Alt+G takes the pointer while paused, and resuming
-# holds it as usual. Each frame F below gets a move of 0,5; the table gives
-# the camera's pitch change in it.
-"$RUN" --frames 80 --seed 7 --key 5:caps --key 6:y --key 41:p --pointer-key 51 --key 61:p \
+# The mouse turns the camera whether the pointer is held or free, as long
+# as the display has the focus: before Caps Lock, paused, after Alt+G let
+# it go (the pointer key, either way of pressing it, changes only the
+# hold). Each frame F below gets a move of 0,5; the table gives the
+# camera's pitch change in it.
+"$RUN" --frames 80 --seed 7 --key 5:caps --key 6:y --key 41:p --key 51:alt+g --key 61:p \
   --mouse 3:0,5 --mouse 45:0,5 --mouse 55:0,5 --mouse 65:0,5 --pointer-key 70 --mouse 72:0,5 \
   --dump-every 1 >"$O"
 while read -r f want what; do
   check "$what" "$want" "$(minus "$(dump_at "$O" $f camera dpitch)" "$(dump_at "$O" $((f - 1)) camera dpitch)")"
 done <<'TABLE'
-3 0.000 before Caps Lock the mouse does nothing
-45 0.000 paused, the mouse does nothing
-55 5.000 Alt+G while paused: the mouse turns the camera
+3 5.000 before Caps Lock the pointer is free and the mouse turns the camera
+45 5.000 paused, free: it turns the camera
+55 5.000 Alt+G while paused, held: it turns the camera
 65 5.000 resumed: it turns the camera
-72 0.000 Alt+G while running: let go, the mouse does nothing
+72 5.000 Alt+G while running, let go: it turns the camera
 TABLE
 
 # The left and right mouse buttons fire as joystick buttons 1 and 2 while

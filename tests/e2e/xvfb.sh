@@ -144,7 +144,8 @@ for shot in $shots; do
 done
 unset XDG_PICTURES_DIR
 
-# 5. The mouse turns the chase camera while the display has the focus; with
+# 5. The mouse turns the chase camera while the display has the focus, the
+# pointer held or free; with
 # the focus on another X window it does nothing and the pointer is free,
 # shown also over the program's windows;
 # with the focus back it turns the camera again. The user takes the ship
@@ -170,6 +171,32 @@ timeout 5 xdotool windowfocus --sync "$display" 2>/dev/null
 press Caps_Lock
 press y
 press p
+# Paused, the pointer free: its moves over the display window turn the
+# view all the same, 30 counts across and 300 down, then back.
+timeout 5 xdotool mousemove --window "$display" 200 90
+sleep 0.3
+timeout 5 xdotool mousemove --window "$display" 230 390
+capture_settled free_one
+timeout 5 xdotool mousemove --window "$display" 200 90
+capture_settled free_other
+[ "$(differ free_one free_other)" -gt 100 ] ||
+  fail "paused, the free pointer's moves over the display turn the view ($(differ free_one free_other) pixels differ)"
+check "paused, the pointer moved over the display is free and shows" "$display shown" \
+  "$(timeout 5 xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p') $("$XCURSOR")"
+# Over the console its moves do nothing, though the display has the focus
+# (leaving the display, the pointer moved to its edge).
+timeout 5 xdotool mousemove --window "$console" 100 60
+capture_settled left_display
+timeout 5 xdotool mousemove --window "$console" 130 360
+capture_settled over_console
+check "paused, the pointer's moves over the console do nothing (pixels differing)" 0 \
+  "$(differ left_display over_console)"
+# Back over the display at another place than it left: no jump between.
+timeout 5 xdotool mousemove --window "$display" 600 400
+capture_settled came_back
+check "paused, the pointer back over the display elsewhere turns nothing (pixels differing)" 0 \
+  "$(differ over_console came_back)"
+timeout 5 xdotool mousemove --window "$display" 200 90
 press alt+g
 timeout 5 xdotool mousemove_relative -- 30 300
 capture_settled rest

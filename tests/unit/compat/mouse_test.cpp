@@ -1,7 +1,7 @@
 // The mouse on the headless backend: buffered motion, the latest movement
 // per axis, the overflowing buffer, focus lost and back, a missing mouse,
 // and the pointer held only as the game and Alt+G allow, its buttons
-// counting only then.
+// counting only then and its motion held or free.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,7 +20,7 @@ struct Mouse : ::testing::Test {
   void SetUp() override {
     if (!mainhwnd) StartWindow(nullptr, SW_SHOWNORMAL);
     cfg.noMouse = false;
-    deliver({{bk::EV_FOCUS, 0, 0, 1, 0}});
+    deliver({bk::focusEvent(true)});
     MouseHoldAllowed(1);  // as the game does with the keys on and not paused
   }
   void TearDown() override {
@@ -40,10 +40,14 @@ struct Mouse : ::testing::Test {
       DispatchMessage(&msg);
     }
   }
-  static bk::Event motion(int dx, int dy) { return {bk::EV_MOUSEMOTION, 0, 0, dx, dy}; }
-  static bk::Event focus(bool gained) { return {bk::EV_FOCUS, 0, 0, gained ? 1 : 0, 0}; }
-  static bk::Event button(int which, bool down) { return {bk::EV_MOUSEBUTTON, 0, 0, which, down ? 1 : 0}; }
-  static bk::Event pointerKey() { return {bk::EV_POINTERKEY, 0, 0, 0, 0}; }
+  static bk::Event motion(int dx, int dy) { return bk::motionEvent(dx, dy); }
+  static bk::Event focus(bool gained) { return bk::focusEvent(gained); }
+  static bk::Event button(int which, bool down) { return bk::buttonEvent(which, down); }
+  // Alt+G as a hand presses it: Alt, G, G let go (Alt still held), Alt let go.
+  static std::vector<bk::Event> pointerKey() {
+    return {bk::keyEvent(true, VK_MENU, bk::kModAlt), bk::keyEvent(true, 'G', bk::kModAlt),
+            bk::keyEvent(false, 'G', bk::kModAlt), bk::keyEvent(false, VK_MENU, 0)};
+  }
   // The caller's side of a read: clear, read, look.
   void read() {
     GDx = GDy = 0;
@@ -199,7 +203,9 @@ TEST_F(Mouse, ASetUpThatFailsAfterAGoodOneNeverTakesTheDevice) {
 // The pointer is held only while the game allows it (keys on, not paused);
 // Alt+G turns that around until the game's word changes, so a pause lets
 // it go, Alt+G takes it while paused, and resuming takes it as usual. The
-// mouse counts only while held: motion and buttons meanwhile are dropped.
+// motion counts held or free, while the display has the focus (the
+// original reads it whenever its window is in front); the buttons count
+// only while held.
 TEST_F(Mouse, HeldOnlyAsTheGameAndThePointerKeyAllow) {
   MouseHoldAllowed(0);  // before Caps Lock
   ASSERT_EQ(DIInit(mainhwnd), 1);
@@ -223,14 +229,45 @@ TEST_F(Mouse, HeldOnlyAsTheGameAndThePointerKeyAllow) {
   };
   for (const Step &st : steps) {
     MouseHoldAllowed(st.allowed);
-    deliver(st.pointerKey ? std::vector<bk::Event>{pointerKey()} : std::vector<bk::Event>{});
+    deliver(st.pointerKey ? pointerKey() : std::vector<bk::Event>{});
     deliver({motion(6, 0), button(1, true)});
     read();
     EXPECT_EQ(headless::mouseHeld(), st.held) << st.what;
-    EXPECT_EQ(GDx, st.held ? 6 : 0) << st.what;
+    EXPECT_EQ(GDx, 6) << st.what;
     EXPECT_EQ(MouseButtons(), st.held ? 1 : 0) << st.what;
     deliver({button(1, false)});
   }
+}
+
+// The rules start afresh when the display's focus changes: after Alt+G
+// let the pointer go, losing the focus and getting it back holds it again.
+TEST_F(Mouse, AFocusChangeUndoesThePointerKey) {
+  ASSERT_EQ(DIInit(mainhwnd), 1);
+  deliver(pointerKey());
+  read();
+  EXPECT_FALSE(headless::mouseHeld());
+  deliver({focus(false)});
+  read();
+  EXPECT_FALSE(headless::mouseHeld());
+  deliver({focus(true)});
+  read();  // takes the device again
+  EXPECT_TRUE(headless::mouseHeld());
+}
+
+// The device's immediate state: the movement since the last look, so two
+// looks in a row see it once; the buttons as they are.
+TEST_F(Mouse, TheStateHasEachMovementOnce) {
+  ASSERT_EQ(DIInit(mainhwnd), 1);
+  deliver({motion(3, -4), motion(2, 0), button(2, true)});
+  DIMOUSESTATE first, second;
+  ASSERT_EQ(g_pMouse->GetDeviceState(sizeof first, &first), DI_OK);
+  ASSERT_EQ(g_pMouse->GetDeviceState(sizeof second, &second), DI_OK);
+  EXPECT_EQ(first.lX, 5);
+  EXPECT_EQ(first.lY, -4);
+  EXPECT_EQ(second.lX, 0);
+  EXPECT_EQ(second.lY, 0);
+  EXPECT_EQ(second.rgbButtons[1], 0x80);
+  deliver({button(2, false)});
 }
 
 // The buttons while held: left bit 0, right bit 1, each down until its up;
@@ -246,9 +283,10 @@ TEST_F(Mouse, ButtonsWhileHeld) {
   EXPECT_EQ(MouseButtons(), 3);
   deliver({button(2, false)});
   EXPECT_EQ(MouseButtons(), 1);
-  deliver({pointerKey()});
+  deliver(pointerKey());
   EXPECT_EQ(MouseButtons(), 0) << "let go: nothing held down";
-  deliver({pointerKey(), button(3, true)});
+  deliver(pointerKey());
+  deliver({button(3, true)});
   EXPECT_EQ(MouseButtons(), 0) << "taken again; a third button is not read";
   DITerm();
   EXPECT_EQ(MouseButtons(), 0) << "no mouse";
