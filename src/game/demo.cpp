@@ -289,7 +289,7 @@ bool DemoTakesMessage(const MSG &msg) {
       s.held = !s.held;
       if (s.held) s.heldSince = Clock::now();
       else s.heldSeconds += Seconds(s.heldSince);
-      Print(s.held ? "Playback paused (P goes on)" : "Playback goes on");
+      Say(s.held ? "Playback paused (P goes on)" : "Playback goes on");
       break;
     case 'O':
       grSstControl(GR_CONTROL_DEACTIVATE);

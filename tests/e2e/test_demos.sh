@@ -23,6 +23,10 @@ for t in 1 7; do
   check "played on $t threads: the same pictures" "" "$(diff -r "$WORK/rec" "$WORK/play$t")"
   check "played on $t threads: the same sound" "" "$(cmp "$WORK/rec.wav" "$WORK/play$t.wav")"
 done
+# The recorded steps are the game's, whatever the runner's clock does.
+"$RUN" --play "$D" --step-ms 5 --dump 400 >"$WORK/step.out" 2>&1
+check "played on another clock: in sync, the same world" "$(sed -n '/^end 350$/,/^end 400$/p' "$WORK/rec.out" | grep -e '^entity' -e '^camera' -e '^end 400')" \
+  "$(grep -e '^entity' -e '^camera' -e '^end' "$WORK/step.out")"
 "$RUN" --play "$D" --timedemo >"$WORK/time.out" 2>&1
 check "--timedemo: frames, seconds and frames per second" 1 \
   "$(grep -c -E '^timedemo: 400 frames, [0-9]+\.[0-9]{3} seconds, [0-9]+\.[0-9] fps$' "$WORK/time.out")"

@@ -29,10 +29,11 @@ for i in $(seq 50); do timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1 && b
 unset WAYLAND_DISPLAY
 cd "$(dirname "$SKYVEX")"
 
-# Starts skyvex in the background and waits for both of its windows (up
-# to 30 s: the sanitizer build on a loaded machine starts slowly).
+# Starts skyvex in the background, with any arguments given, and waits for
+# both of its windows (up to 30 s: the sanitizer build on a loaded machine
+# starts slowly).
 start() {
-  "$SKYVEX" >"$WORK/out" 2>"$WORK/err" &
+  "$SKYVEX" "$@" >"$WORK/out" 2>"$WORK/err" &
   pid=$!
   for i in $(seq 300); do
     console=$(timeout 5 xdotool search --name '^Skyvex$' 2>/dev/null | head -1)
