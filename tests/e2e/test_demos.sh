@@ -81,17 +81,19 @@ damage() {  # damage NAME then the bytes of the file on standard input
   check "$1: nothing else on standard error" 1 "$(wc -l <"$WORK/$1.err")"
   check "$1: no frame played" "" "$(grep '^demo' "$WORK/$1.out")"
 }
+B=$WORK/bytes  # each file made here first: damage runs in this shell, to count its failures
 damage empty </dev/null
 damage text <"$0"
-head -c 30 "$D" | damage header-cut
-{ head -c 8 "$D"; printf '\x09\x00'; tail -c +11 "$D"; } | damage version
-{ head -c $key "$D"; printf '\x2c\x01'; tail -c +$((key + 3)) "$D"; } | damage key-code
-{ head -c $((h + 1)) "$D"; printf '\xf0\xff\xff\xff'; tail -c +$((h + 6)) "$D"; } | damage negative-length
-{ head -c $((h + 21)) "$D"; printf '\xff\xff'; tail -c +$((h + 24)) "$D"; } | damage message-count
-{ head -c $h "$D"; printf 'Z'; tail -c +$((h + 2)) "$D"; } | damage record-kind
-{ cat "$D"; printf 'F'; } | damage after-end
+head -c 30 "$D" >"$B"; damage header-cut <"$B"
+{ head -c 8 "$D"; printf '\x09\x00'; tail -c +11 "$D"; } >"$B"; damage version <"$B"
+{ head -c $key "$D"; printf '\x2c\x01'; tail -c +$((key + 3)) "$D"; } >"$B"; damage key-code <"$B"
+{ head -c $((h + 1)) "$D"; printf '\xf0\xff\xff\xff'; tail -c +$((h + 6)) "$D"; } >"$B"; damage negative-length <"$B"
+{ head -c $((h + 21)) "$D"; printf '\xff\xff'; tail -c +$((h + 24)) "$D"; } >"$B"; damage message-count <"$B"
+{ head -c $h "$D"; printf 'Z'; tail -c +$((h + 2)) "$D"; } >"$B"; damage record-kind <"$B"
+{ cat "$D"; printf 'F'; } >"$B"; damage after-end <"$B"
 for i in 1 2 3 4 5 6 7 8 9 10; do
   python3 -c "import random, sys; r = random.Random($i); n = r.randrange(1, 4000)
-sys.stdout.buffer.write((b'SKYVXDEM\x01\x00' if $i % 2 else b'') + bytes(r.randrange(256) for _ in range(n)))" | damage random$i
+sys.stdout.buffer.write((b'SKYVXDEM\x01\x00' if $i % 2 else b'') + bytes(r.randrange(256) for _ in range(n)))" >"$B"
+  damage random$i <"$B"
 done
 finish
