@@ -81,6 +81,7 @@ int main(int argc, char **argv) {
     ModelFolders().push_back(folder);
   DemoOptions &demo = DemoStartOptions();
   demo.paced = true;
+  demo.keep = true;
   std::string line;
   for (int i = 1; i < argc; i++) {
     const bool file = std::strcmp(argv[i], "--record") == 0 || std::strcmp(argv[i], "--play") == 0;

@@ -283,6 +283,14 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
        "frame; a drift ends the run at its first frame with exit 1; a file that is no\n"
        "recording or is damaged, one line and exit 2",
        [&](const std::string &v) { DemoStartOptions().play = v; }},
+      {"--keep-recording", "KIB",
+       "keep the run's recording in memory from start-up as the program does (which keeps\n"
+       "65536 KiB), up to KIB KiB (1..65536), for alt+r to save into $XDG_DATA_HOME/skyvex/demos\n"
+       "(or ~/.local/share/skyvex/demos)",
+       [&](const std::string &v) {
+         DemoStartOptions().keep = true;
+         DemoStartOptions().keepBytes = size_t(integer(v, 1, int64_t(kDemoMemoryBound >> 10), "the memory")) << 10;
+       }},
       {"--timedemo", "", "with --play: at the end, the frames, the real seconds and the frames per second",
        [&](const std::string &) { DemoStartOptions().timedemo = true; }},
       {"--threads", "N",

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -35,10 +36,15 @@ struct State {
   Mode mode = Mode::off;
   Config config;
   // Recording.
-  DemoWriter writer;
+  DemoWriter writer;  // --record's file
   DemoHeader header;
   DemoFrame pending;  // the frame being gathered: its messages and reads so far
   uint32_t written = 0;
+  std::string memory;  // the recording from start-up, for Alt+R
+  uint32_t memoryFrames = 0;
+  bool memoryFull = false;
+  DemoWriter saved;  // Alt+R's file while it is written
+  std::string savedPath;
   // Playing.
   DemoRecording demo;
   size_t frame = 0;     // the frame under way, from 0
@@ -131,12 +137,63 @@ std::string Difference(const DemoFrame &want) {
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
-void StartRecording(State &s) {
-  std::string why;
-  if (!s.writer.open(DemoStartOptions().record, &why)) {
-    Say("Cannot record into " + DemoStartOptions().record + " (" + why + "): the run is not recorded");
+// Each record goes to --record's file, Alt+R's and the memory, those there are.
+void Emit(State &s, const std::string &bytes, bool frame) {
+  if (s.writer.isOpen() && !s.writer.write(bytes))
+    Say("Recording stopped after frame " + std::to_string(s.written) + ": cannot write " + DemoStartOptions().record);
+  if (s.saved.isOpen() && !s.saved.write(bytes))
+    Say("Recording stopped after frame " + std::to_string(s.written) + ": cannot write " + s.savedPath);
+  if (!DemoStartOptions().keep || s.memoryFull) return;
+  if (s.memory.size() + bytes.size() > DemoStartOptions().keepBytes) {
+    s.memoryFull = true;
+    Say("The recording kept for Alt+R is full (" + std::to_string(DemoStartOptions().keepBytes >> 10) +
+        " KiB) after frame " + std::to_string(s.memoryFrames) + ": it ends there");
     return;
   }
+  s.memory += bytes;
+  if (frame) s.memoryFrames++;
+}
+
+void Saved(State &s, DemoEnd how, uint32_t frames) {
+  s.saved.write(DemoEncodeEnd(how, frames));
+  s.saved.close();
+  Say("Demo saved: " + s.savedPath + " (" + std::to_string(frames) + " frames)");
+}
+
+// Alt+R: the recording from start-up into a new file, written on from
+// there; the second press ends that file.
+void SaveKey(State &s) {
+  if (s.saved.isOpen()) {
+    Saved(s, DemoEnd::stopped, s.written);
+    return;
+  }
+  const std::string dir = DemoFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  std::string result;
+  if (dir.empty()) {
+    Say("Cannot save the demo: no folder for it (XDG_DATA_HOME and HOME are no absolute paths, or it cannot be made)");
+    return;
+  }
+  if (!s.saved.openNew(dir, std::time(nullptr), &result) || !s.saved.write(s.memory)) {
+    Say("Cannot save the demo in " + dir + ": " + (s.saved.isOpen() ? "cannot write " + result : result));
+    s.saved.close();
+    return;
+  }
+  s.savedPath = result;
+  // Past the memory's bound the frames after it are lost: the file ends where the memory did.
+  if (s.memoryFull) {
+    Saved(s, DemoEnd::stopped, s.memoryFrames);
+    return;
+  }
+  Say("Recording into " + result + " from start-up, " + std::to_string(s.written) +
+      " frames so far (Alt+R again ends it)");
+}
+
+void StartRecording(State &s) {
+  std::string why;
+  const std::string &path = DemoStartOptions().record;
+  if (!path.empty() && !s.writer.open(path, &why))
+    Say("Cannot record into " + path + " (" + why + "): the run is not recorded there");
+  if (!s.writer.isOpen() && !DemoStartOptions().keep) return;
   s.mode = Mode::record;
   const Settings &set = s.config.settings;
   s.header.programVersion = SKYVEX_VERSION;
@@ -233,7 +290,7 @@ void DemoStart(const Config &config) {
   s.config = config;
   if (!DemoStartOptions().play.empty())
     StartPlayback(s);
-  else if (!DemoStartOptions().record.empty())
+  else
     StartRecording(s);
 }
 
@@ -250,10 +307,7 @@ unsigned DemoSeed(unsigned seed) {
   if (s.mode == Mode::record) {
     s.header.seed = seed;
     s.header.models = ModelsFound();
-    if (!s.writer.write(DemoEncodeHeader(s.header))) {
-      Say("Cannot write " + DemoStartOptions().record + ": the run is not recorded");
-      s.mode = Mode::off;
-    }
+    Emit(s, DemoEncodeHeader(s.header), false);
   }
   return seed;
 }
@@ -275,6 +329,9 @@ bool DemoTakesMessage(const MSG &msg) {
       m.type = DemoMessageType::focus;
       m.flag = msg.message == WM_SETFOCUS;
       s.pending.messages.push_back(m);
+    } else if (msg.message == WM_SYSKEYDOWN && msg.wParam == 'R' && !(msg.lParam & (LPARAM(1) << 30)) &&
+               DemoStartOptions().keep) {
+      SaveKey(s);
     }
     return false;
   }
@@ -455,13 +512,14 @@ void DemoFrameEnd(void) {
     WorldDigest(&s.pending.fieldDigests, &s.pending.entityDigests);
     const bool fits = s.pending.messages.size() <= kMostInFrame && s.pending.reads.size() <= kMostInFrame &&
                       s.pending.entityDigests.size() <= kMostInFrame;
-    if (!fits || !s.writer.write(DemoEncodeFrame(s.pending))) {
-      Say("Recording stopped after frame " + std::to_string(s.written) + ": " +
-          (fits ? "cannot write " + DemoStartOptions().record : std::string("a frame too large to record")));
+    if (!fits) {
+      Say("Recording stopped after frame " + std::to_string(s.written) + ": a frame too large to record");
       s.writer.close();
+      s.saved.close();
       s.mode = Mode::off;
       return;
     }
+    Emit(s, DemoEncodeFrame(s.pending), true);
     s.written++;
     s.pending = DemoFrame{};
     return;
@@ -485,9 +543,10 @@ void DemoFrameEnd(void) {
 void DemoFinish(void) {
   State &s = S();
   if (s.mode == Mode::record) {
-    const bool quit = keys['Q'] || keys[VK_F2];
-    s.writer.write(DemoEncodeEnd(quit ? DemoEnd::quit : DemoEnd::closed, s.written));
+    const DemoEnd how = keys['Q'] || keys[VK_F2] ? DemoEnd::quit : DemoEnd::closed;
+    s.writer.write(DemoEncodeEnd(how, s.written));
     s.writer.close();
+    if (s.saved.isOpen()) Saved(s, how, s.written);
   } else if (s.mode == Mode::play) {
     Say("demo stopped after frame " + std::to_string(s.frame) + " of " + std::to_string(s.demo.frames.size()) +
         ", in sync so far");

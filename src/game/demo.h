@@ -13,12 +13,20 @@
 #include "compat/mmjoy.h"
 #include "support/config.h"
 
+// The memory the program keeps a run's recording in: at 60 frames a
+// second about an hour and a half of play.
+constexpr size_t kDemoMemoryBound = size_t(64) << 20;
+
 // What the command line asks for, set before WinMain.
 struct DemoOptions {
   std::string record;     // write a recording here ("" for none)
   std::string play;       // play this recording ("" for none)
   bool timedemo = false;  // play as fast as the frames are drawn, then say how fast
   bool paced = false;     // play at the recorded clock's pace (the real window)
+  // Keep the run's recording in memory from start-up, up to keepBytes,
+  // for Alt+R to save (the real program); past them it ends with a console line.
+  bool keep = false;
+  size_t keepBytes = kDemoMemoryBound;
 };
 DemoOptions &DemoStartOptions();
 
@@ -38,7 +46,9 @@ bool DemoPlaying(void);
 // A message the frame loop took: true when it is the playback's (the
 // user's keys while playing: Q and F2 quit, P pauses the playback, O, U,
 // F1 and Escape work the display; the rest do nothing). While recording,
-// the key and focus messages are written down.
+// the key and focus messages are written down, and the system key Alt+R
+// saves the recording kept in memory into a new file of the demo folder
+// and goes on writing it there until Alt+R again or the end.
 bool DemoTakesMessage(const MSG &msg);
 // Before the frame's passes: true while the playback is paused or waits
 // for its pace (the loop then skips the frame); otherwise it hands the

@@ -1,7 +1,12 @@
 #include "support/demo_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "support/regular_file.h"
 
@@ -313,9 +318,44 @@ bool DemoWriter::write(const std::string &bytes) {
   return false;
 }
 
+bool DemoWriter::openNew(const std::string &dir, std::time_t when, std::string *result) {
+  close();
+  char stamp[32];
+  std::tm local;
+  localtime_r(&when, &local);
+  std::strftime(stamp, sizeof stamp, "skyvex-%Y%m%d-%H%M%S", &local);
+  const std::string base = dir + "/" + stamp;
+  // The name is claimed with an exclusive create, so that no other file,
+  // nor a second recording saved in the same second, is ever replaced.
+  for (int n = 1; n < 1000; n++) {
+    const std::string path = base + (n > 1 ? "-" + std::to_string(n) : "") + ".dem";
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0 || !(f_ = fdopen(fd, "wb"))) {
+      *result = std::strerror(errno);
+      if (fd >= 0) ::close(fd);
+      return false;
+    }
+    *result = path;
+    return true;
+  }
+  *result = "a thousand recordings already carry this second's name";
+  return false;
+}
+
 void DemoWriter::close() {
   if (f_) std::fclose(f_);
   f_ = nullptr;
+}
+
+std::string DemoFolder(const char *dataHome, const char *home) {
+  std::string data = dataHome && dataHome[0] == '/' ? dataHome : "";
+  if (data.empty() && home && home[0] == '/') data = std::string(home) + "/.local/share";
+  if (data.empty()) return "";
+  const std::string folder = data + "/skyvex/demos";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return std::filesystem::is_directory(folder, error) ? folder : "";
 }
 
 bool DemoParse(const unsigned char *data, size_t size, DemoRecording *out, std::string *error) {
@@ -360,7 +400,7 @@ bool DemoParse(const unsigned char *data, size_t size, DemoRecording *out, std::
       size_t where = body.at();
       uint8_t how = body.u8("the end mark");
       uint32_t frames = body.u32("the end mark");
-      if (!body.failed() && how != uint8_t(DemoEnd::quit) && how != uint8_t(DemoEnd::closed))
+      if (!body.failed() && (how < uint8_t(DemoEnd::quit) || how > uint8_t(DemoEnd::stopped)))
         body.fail(where, "an end of kind " + std::to_string(how));
       else if (!body.failed() && frames != out->frames.size())
         body.fail(where + 1, "the end mark counts " + std::to_string(frames) + " frames, the file holds " +

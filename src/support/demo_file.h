@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,10 @@ struct DemoFrame {
   std::vector<uint16_t> entityDigests;
 };
 
-// How a recording ended (its end mark).
-enum class DemoEnd : uint8_t { quit = 1, closed = 2 };
+// How a recording ended (its end mark): the program quit after the last
+// frame, a window was closed before the next one's passes, or the user
+// ended a recording saved with Alt+R (Alt+R again) and the run went on.
+enum class DemoEnd : uint8_t { quit = 1, closed = 2, stopped = 3 };
 
 // FNV-1a over bytes, continuing from h (2166136261 to start).
 uint32_t DemoDigest(const void *bytes, size_t n, uint32_t h = 2166136261u);
@@ -88,6 +91,10 @@ class DemoWriter {
   ~DemoWriter();
   // False, with *why saying why, when path cannot be written.
   bool open(const std::string &path, std::string *why);
+  // A new file DIR/skyvex-YYYYMMDD-HHMMSS.dem in local time, with -2, -3,
+  // ... before the extension when that name is taken: an existing file is
+  // never replaced. True and the path in *result, or false and the reason.
+  bool openNew(const std::string &dir, std::time_t when, std::string *result);
   bool isOpen() const { return f_ != nullptr; }
   // False once a write failed (the file is then closed).
   bool write(const std::string &record);
@@ -96,6 +103,11 @@ class DemoWriter {
  private:
   FILE *f_ = nullptr;
 };
+
+// The folder Alt+R saves recordings in, made when missing: skyvex/demos
+// in dataHome ($XDG_DATA_HOME) when it is an absolute path, else in
+// home/.local/share. Empty when there is none or it cannot be made.
+std::string DemoFolder(const char *dataHome, const char *home);
 
 // A whole file, read.
 struct DemoRecording {

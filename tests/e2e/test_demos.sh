@@ -69,6 +69,34 @@ kill -9 $killed; wait $killed 2>/dev/null
 check "a recording killed mid-run: exit 0" 0 $?
 check "a recording killed mid-run: in sync" 1 "$(grep -c -E '^demo played: [0-9]+ frames, in sync$' "$WORK/killed.out")"
 
+# Alt+R saves the recording kept from start-up into a new file of the demo
+# folder and writes on there until Alt+R again; the next Alt+R saves
+# another, from start-up again, written on to the end. Each plays in sync.
+saves=$WORK/data/skyvex/demos
+XDG_DATA_HOME=$WORK/data "$RUN" --frames 400 --seed 4 --keep-recording 65536 --key 1:caps --hold 20-80:left \
+  --key 100:alt+r --key 200:alt+r --key 300:alt+r >"$WORK/keep.out" 2>&1
+check "Alt+R: the run ends as usual" 0 $?
+check "Alt+R: two recordings saved, named by date and time" 2 "$(ls "$saves" | grep -c -E '^skyvex-[0-9]{8}-[0-9]{6}(-2)?\.dem$')"
+first=$(grep -m1 '^Recording into' "$WORK/keep.out" | sed 's/^Recording into \(.*\) from start-up.*/\1/')
+second=$(grep '^Recording into' "$WORK/keep.out" | tail -1 | sed 's/^Recording into \(.*\) from start-up.*/\1/')
+check "Alt+R: what each said" "Recording into A from start-up, 99 frames so far (Alt+R again ends it)
+Demo saved: A (199 frames)
+Recording into B from start-up, 299 frames so far (Alt+R again ends it)
+Demo saved: B (400 frames)" "$(grep -e '^Recording into' -e '^Demo saved' "$WORK/keep.out" | sed -e "s|$first|A|" -e "s|$second|B|")"
+check "Alt+R: each plays in sync from start-up" "demo played: 199 frames, in sync
+demo played: 400 frames, in sync" "$(for f in "$first" "$second"; do "$RUN" --play "$f" 2>/dev/null | grep '^demo'; done)"
+# Past its bound the memory ends the recording with a line; Alt+R then
+# saves it up to there, and that plays in sync.
+rm -rf "$WORK/data"
+XDG_DATA_HOME=$WORK/data "$RUN" --frames 400 --seed 4 --keep-recording 16 --key 1:caps --key 300:alt+r \
+  >"$WORK/full.out" 2>&1
+full=$(grep -m1 '^The recording kept' "$WORK/full.out")
+check "a full memory: one line, the frame it ends after" 1 \
+  "$(echo "$full" | grep -c -E '^The recording kept for Alt\+R is full \(16 KiB\) after frame [0-9]+: it ends there$')"
+kept=$(echo "$full" | sed 's/.*after frame \([0-9]*\):.*/\1/')
+check "a full memory: saved up to its end, in sync" "demo played: $kept frames, in sync" \
+  "$("$RUN" --play "$saves"/*.dem 2>/dev/null | grep '^demo')"
+
 # Damaged files: one line on standard error naming the file and the byte,
 # exit 2, nothing played.
 h=$($BYTES "$D" 1 record)
