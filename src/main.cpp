@@ -30,7 +30,7 @@ const char kUsage[] =
     "  O / U      hide / show the display     J        joystick on / off\n"
     "  F1         the keys over the picture   Alt+G    let the pointer go / take it\n"
     "  Alt+Enter  display fullscreen          Alt+S    save the picture as a PNG\n"
-    "  Alt+M      sound muted / heard again\n"
+    "  Alt+M      sound muted / heard again       Alt+R    save a demo from start-up\n"
     "Flying or driving what you took over: A / Z forward / back, the arrows nose\n"
     "and heading, Home / End climb / sink, X / C sideways, Insert / Delete roll,\n"
     "Space / Enter (or the mouse buttons) a single / twin shot.\n"

@@ -36,7 +36,8 @@ static const char kKeyHelp[] =
     "Space / Enter  single shot / twin shot (or the mouse buttons)\n"
     "\n"
     "Alt+Enter  fullscreen        Alt+S  screenshot\n"
-    "Alt+M      sound off / on    Alt+G  pointer free / held";
+    "Alt+M      sound off / on    Alt+G  pointer free / held\n"
+    "Alt+R      save a demo from start-up (again: it ends)";
 
 void HelpKeys(void) {
   if (keys[VK_F1]) {
