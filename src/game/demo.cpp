@@ -195,6 +195,9 @@ void StartRecording(State &s) {
     Say("Cannot record into " + path + " (" + why + "): the run is not recorded there");
   if (!s.writer.isOpen() && !DemoStartOptions().keep) return;
   s.mode = Mode::record;
+  // Room for all of it at once: the memory is never copied as it grows,
+  // and only what is written takes the machine's memory.
+  if (DemoStartOptions().keep) s.memory.reserve(DemoStartOptions().keepBytes);
   const Settings &set = s.config.settings;
   s.header.programVersion = SKYVEX_VERSION;
   s.header.width = uint16_t(set.resolutionWidth < 0 ? 640 : set.resolutionWidth);

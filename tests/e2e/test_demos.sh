@@ -48,6 +48,22 @@ check "a changed mouse movement: exit 1" 1 $?
 check "a changed mouse movement: its frame and what differs" "demo drifts at frame 150: the camera differs first, in its x" \
   "$(grep '^demo' "$WORK/mouse.out")"
 
+# Made by another version, or with other model files: it says it may
+# drift, and plays (here in sync all the same: neither changed the world).
+version=$(grep -a -b -o '1\.0\.0' "$D" | head -1 | cut -d: -f1)
+change $((version + 4)) 39 "$WORK/version.dem"
+"$RUN" --play "$WORK/version.dem" >"$WORK/version.out" 2>&1
+check "another version: exit 0" 0 $?
+check "another version: it says so, then plays" "$WORK/version.dem: recorded by version 1.0.9 of the program: it may drift
+demo played: 400 frames, in sync" "$(grep -e 'may drift$' -e '^demo' "$WORK/version.out" | grep -v '^skyvex')"
+mkdir "$WORK/models"
+cp "$(dirname "$0")"/../../system/*.lwo "$WORK/models/"
+printf 'X' >>"$WORK/models/laser1.lwo"  # a byte past the model's chunks: read, and ignored
+run=$(cd "$(dirname "$RUN")" && pwd)/$(basename "$RUN")
+(cd "$WORK/models" && "$run" --play "$D" >"$WORK/models.out" 2>&1)
+check "other model files: it says so, then plays" "$D: recorded with other model files: it may drift
+demo played: 400 frames, in sync" "$(grep -e 'may drift$' -e '^demo' "$WORK/models.out" | grep -v '^skyvex')"
+
 # Cut inside frame 201, as a program killed while writing it leaves it.
 cut=$(($($BYTES "$D" 201 record) + 30))
 head -c $cut "$D" >"$WORK/cut.dem"

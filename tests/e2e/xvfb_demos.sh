@@ -60,4 +60,10 @@ check "the program plays it: exit 0" 0 "$rc"
 check "the program plays it: in sync, as many frames" "skyvex: $played" "$(grep '^skyvex: demo played' "$WORK/err")"
 check "P paused the playback and went on" "skyvex: Playback paused (P goes on) skyvex: Playback goes on" \
   "$(grep 'skyvex: Playback' "$WORK/err" | tr '\n' ' ' | sed 's/ $//')"
+# --timedemo: as fast as it draws, then how fast.
+start --play "$D" --timedemo
+wait_played
+check "--timedemo in the window: exit 0" 0 "$rc"
+check "--timedemo in the window: frames, seconds, frames per second" 1 \
+  "$(grep -c -E "^skyvex: timedemo: $(echo "$played" | tr -dc 0-9) frames, [0-9.]+ seconds, [0-9.]+ fps$" "$WORK/err")"
 finish
