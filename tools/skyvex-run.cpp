@@ -39,7 +39,8 @@ static int keyCode(const std::string &name) {
                {"delete", VK_DELETE}, {"up", VK_UP},          {"down", VK_DOWN},
                {"left", VK_LEFT},    {"right", VK_RIGHT},    {"comma", VK_OEM_COMMA},
                {"period", VK_OEM_PERIOD}, {"slash", VK_OEM_2}, {"space", VK_SPACE},
-               {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"alt", VK_MENU}};
+               {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"alt", VK_MENU},
+               {"super", VK_LWIN}};
   for (const auto &t : table)
     if (strcasecmp(name.c_str(), t.name) == 0) return t.vk;
   if ((name[0] == 'f' || name[0] == 'F') && name.size() <= 3) {
@@ -47,7 +48,7 @@ static int keyCode(const std::string &name) {
     long n = std::strtol(name.c_str() + 1, &end, 10);
     if (*end == '\0' && n >= 1 && n <= 12) return int(VK_F1 + n - 1);
   }
-  return -1;
+  return keyFromName(name);  // any other game key by its name in the settings file
 }
 
 static int listIndex(const entity_t *e) { return ListPosition(e) - 1; }
@@ -155,6 +156,14 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
          NamedKey k = keyOrDie(name);
          int f = inputFrame(when);
          cfg.keys.push_back({f, f, k.vk, k.mods});
+       }},
+      {"--tap", "F:NAME", "press key NAME and let it go, both before frame F's messages",
+       [&](const std::string &v) {
+         std::string when, name;
+         split(v, ':', &when, &name, "FRAME:NAME");
+         NamedKey k = keyOrDie(name);
+         int f = inputFrame(when);
+         cfg.keys.push_back({f, f, k.vk, k.mods, true});
        }},
       {"--hold", "F1-F2:NAME", "hold NAME from frame F1 through F2, auto-repeating every frame",
        [&](const std::string &v) {
@@ -335,8 +344,9 @@ static void printHelp(const std::vector<Option> &opts, FILE *to) {
             "counts as last given: of --capture or --audio only the last folder or file is\n"
             "made. A refused option or output ends the runner before the first frame with\n"
             "one line and exit code 2.\n"
-            "key names: letters, digits, caps, shift, ctrl, alt, home, end, insert, delete, up, down,\n"
-            "left, right, comma, period, slash, space, enter, escape, f1..f12; alt+NAME is NAME\n"
+            "key names: letters, digits, caps, shift, ctrl, alt, super, home, end, insert, delete, up,\n"
+            "down, left, right, comma, period, slash, space, enter, escape, f1..f12, and the settings\n"
+            "file's key names (\"Keypad 8\", \";\", PageUp...); alt+NAME is NAME\n"
             "pressed with Alt held (Alt goes down just before it and up just after it), so\n"
             "alt+enter puts the display at full screen and back, alt+s saves a screenshot\n"
             "of the picture shown (into the --capture folder when there is one, else where\n"
@@ -429,6 +439,8 @@ int main(int argc, char **argv) {
 
   cfg.onFrame = [=](int f) {
     if (timing) frame_timing::Tick();
+    // The frame count quits with the key the game's Q is at.
+    headless::config().quitKey = KeyAt('Q');
     if (f == 1 && haveCamera) {
       Camera.x = Camx = cam[0];
       Camera.y = Camy = cam[1];

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <deque>
 
-#include "compat/keycodes.h"
+#include "support/keycodes.h"
 #include "support/png_write.h"
 #include "support/screenshot.h"
 #include "support/wav_write.h"
@@ -150,6 +150,14 @@ void pumpEvents() {
   if (g_config.onFrame) g_config.onFrame(f);
   for (const ScheduledKey &k : g_config.keys) {
     const bool alt = k.mods & kModAlt;
+    if (k.tap) {
+      if (f != k.first) continue;
+      if (alt) g_events.push_back(keyEvent(true, VK_MENU, kModAlt));
+      g_events.push_back(keyEvent(true, k.vk, k.mods));
+      g_events.push_back(keyEvent(false, k.vk, k.mods));
+      if (alt) g_events.push_back(keyEvent(false, VK_MENU, 0));
+      continue;
+    }
     if (f == k.first && alt) g_events.push_back(keyEvent(true, VK_MENU, kModAlt));
     if (f >= k.first && f <= k.last) g_events.push_back(keyEvent(true, k.vk, k.mods, f > k.first));
     if (int64_t(f) == int64_t(k.last) + 1) {
@@ -168,7 +176,7 @@ void pumpEvents() {
     // would; without one, keys do nothing and the window is closed once
     // that many loop iterations have run.
     int last = g_config.frames > 0 ? g_config.frames : 1;
-    if (g_displayOpen && f == last) g_events.push_back(keyEvent(true, 'Q', 0));
+    if (g_displayOpen && f == last) g_events.push_back(keyEvent(true, g_config.quitKey, 0));
     if (!g_displayOpen && int64_t(f) == int64_t(g_config.frames) + 1)
       g_events.push_back(closeEvent());
   }
@@ -257,6 +265,7 @@ bool joyDevice(int index, JoyDevice *d) {
   d->buttons = state->buttons & 0xF;
   d->hasPov = state->hasPov;
   d->pov = state->hasPov ? state->pov : -1;
+  d->pad = state->pad;
   return true;
 }
 

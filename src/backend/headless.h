@@ -18,10 +18,13 @@ namespace headless {
 // before frame last + 1's. With Alt (mods kModAlt) the Alt key goes down
 // just before the first key-down and up just after the key-up, as a
 // user's hand does it.
+// A tap (tap set, last == first) is a key-down and its key-up both
+// before frame `first`'s messages, a press let go within the frame.
 struct ScheduledKey {
   int first, last;
   int vk;
   unsigned mods = 0;
+  bool tap = false;
 };
 
 // A mouse or focus event queued before that frame's messages.
@@ -39,6 +42,7 @@ struct JoyChange {
   unsigned buttons;  // bit n: button n + 1
   bool hasPov = false;  // a point-of-view hat, at pov: hundredths of a degree, -1 centred
   int pov = -1;
+  bool pad = false;     // a game pad: its buttons A, B, X, Y as bits 0 to 3
 };
 
 struct Config {
@@ -55,6 +59,9 @@ struct Config {
   bool echoConsole = true;  // console lines to standard output
   int consoleWidth = 640, consoleHeight = 480;
   std::vector<ScheduledKey> keys;
+  // The key the last frame of `frames` presses to quit, as the game's Q
+  // key is placed.
+  int quitKey = 'Q';
   int closeAt = -1;         // the user closes the window before this frame's messages
   // Any events, in order; an EV_FOCUS also sets the focus, the display's
   // as well as the program's.

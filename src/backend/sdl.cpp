@@ -16,7 +16,7 @@
 
 #include "compat/backend.h"
 #include "support/data_folders.h"
-#include "compat/keycodes.h"
+#include "support/keycodes.h"
 #include "support/regular_file.h"
 #include "backend/sdl_internal.h"
 #include "backend/sdl_x11.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "compat/backend.h"
-#include "compat/keycodes.h"
+#include "support/keycodes.h"
 #include "backend/sdl_internal.h"
 #include "backend/sdl_x11.h"
 
@@ -150,9 +150,20 @@ bool pollEvent(Event *e) {
         *e = closeEvent();
         return true;
       case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        *e = keyEvent(ev.type == SDL_KEYDOWN, virtualKey(ev.key.keysym), keyMods(ev.key), ev.key.repeat != 0);
+      case SDL_KEYUP: {
+        // The key at Caps Lock's place is Caps Lock, whatever the keymap
+        // makes it: SDL's scan code says so on Wayland, the X server's
+        // name for the key on X11, where SDL names the key by its symbol.
+        const bool down = ev.type == SDL_KEYDOWN;
+        if (down && x11MadeUpKeyAtCapsLock(SDL_GetKeyboardFocus(), ev.key.keysym.scancode)) {
+          x11KeyHadAlt(down);  // forgets the X event, if any
+          break;
+        }
+        const bool caps = ev.key.keysym.scancode == SDL_SCANCODE_CAPSLOCK || x11KeyAtCapsLock(down);
+        const int vk = caps ? VK_CAPITAL : virtualKey(ev.key.keysym);
+        *e = keyEvent(down, vk, keyMods(ev.key), ev.key.repeat != 0);
         return true;
+      }
       case SDL_MOUSEMOTION: {
         // Over the console the mouse does nothing; held, the pointer moves
         // over the display only.

@@ -68,6 +68,7 @@ void readPad(SDL_GameController *p, bk::JoyDevice *d) {
       SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_BACK,   SDL_CONTROLLER_BUTTON_START,
       SDL_CONTROLLER_BUTTON_LEFTSTICK, SDL_CONTROLLER_BUTTON_RIGHTSTICK, SDL_CONTROLLER_BUTTON_GUIDE};
   d->numButtons = int(sizeof buttons / sizeof buttons[0]);
+  d->pad = true;
   for (int b = 0; b < d->numButtons; b++)
     if (SDL_GameControllerGetButton(p, buttons[b])) d->buttons |= 1u << b;
   d->hasPov = true;

@@ -6,8 +6,10 @@
 #include <X11/Xatom.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <cstdlib>
+#include <cstring>
 
 
 namespace {
@@ -189,6 +191,34 @@ namespace {
 enum class NotedKey { kNone, kPress, kRelease };
 NotedKey g_notedKey = NotedKey::kNone;
 bool g_notedAlt = false;
+unsigned g_notedKeycode = 0;
+Display *g_notedDisplay = nullptr;
+
+// The key code of the key at Caps Lock's place on the keyboard, by the
+// keyboard's own name for it (CAPS), which stays whatever symbol the
+// keymap gives the key; 0 when the server does not say.
+unsigned capsLockKeycode(Display *d) {
+  static Display *askedOf = nullptr;
+  static unsigned keycode = 0;
+  if (d == askedOf) return keycode;
+  askedOf = d;
+  keycode = 0;
+  int opcode, event, error, major = XkbMajorVersion, minor = XkbMinorVersion;
+  if (!XkbQueryExtension(d, &opcode, &event, &error, &major, &minor)) return 0;
+  XkbDescPtr keyboard = XkbGetMap(d, 0, XkbUseCoreKbd);
+  if (!keyboard) return 0;
+  if (XkbGetNames(d, XkbKeyNamesMask, keyboard) == Success && keyboard->names && keyboard->names->keys) {
+    for (unsigned k = keyboard->min_key_code; k <= keyboard->max_key_code; k++) {
+      const char *name = keyboard->names->keys[k].name;
+      if (std::strncmp(name, "CAPS", XkbKeyNameLength) == 0) {
+        keycode = k;
+        break;
+      }
+    }
+  }
+  XkbFreeKeyboard(keyboard, 0, True);
+  return keycode;
+}
 
 }  // namespace
 
@@ -198,6 +228,48 @@ void x11NoteKeyEvent(const SDL_SysWMmsg *msg) {
   if (e.type != KeyPress && e.type != KeyRelease) return;
   g_notedKey = e.type == KeyPress ? NotedKey::kPress : NotedKey::kRelease;
   g_notedAlt = (e.xkey.state & Mod1Mask) != 0;  // Mod1 is Alt on every common keymap
+  g_notedKeycode = e.xkey.keycode;
+  g_notedDisplay = e.xkey.display;
+}
+
+bool x11KeyAtCapsLock(bool down) {
+  if (g_notedKey != (down ? NotedKey::kPress : NotedKey::kRelease) || !g_notedDisplay) return false;
+  const unsigned caps = capsLockKeycode(g_notedDisplay);
+  return caps != 0 && g_notedKeycode == caps;
+}
+
+namespace {
+
+// The scan code SDL gives a key by its symbol, for the symbols the
+// keymap's options put at Caps Lock's place (ctrl:nocaps, caps:escape,
+// caps:backspace, caps:super...).
+SDL_Scancode scancodeOfSymbol(KeySym sym) {
+  static const struct {
+    KeySym sym;
+    SDL_Scancode scancode;
+  } table[] = {{XK_Control_L, SDL_SCANCODE_LCTRL}, {XK_Control_R, SDL_SCANCODE_RCTRL},
+               {XK_Escape, SDL_SCANCODE_ESCAPE},   {XK_BackSpace, SDL_SCANCODE_BACKSPACE},
+               {XK_Super_L, SDL_SCANCODE_LGUI},    {XK_Super_R, SDL_SCANCODE_RGUI},
+               {XK_Shift_L, SDL_SCANCODE_LSHIFT},  {XK_Num_Lock, SDL_SCANCODE_NUMLOCKCLEAR},
+               {XK_Caps_Lock, SDL_SCANCODE_CAPSLOCK}};
+  for (const auto &t : table)
+    if (t.sym == sym) return t.scancode;
+  return SDL_SCANCODE_UNKNOWN;
+}
+
+}  // namespace
+
+bool x11MadeUpKeyAtCapsLock(SDL_Window *window, SDL_Scancode scancode) {
+  if (g_notedKey == NotedKey::kPress) return false;  // a real press
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display *d = info.info.x11.display;
+  const unsigned caps = capsLockKeycode(d);
+  if (caps == 0 || scancode != scancodeOfSymbol(XkbKeycodeToKeysym(d, KeyCode(caps), 0, 0))) return false;
+  char down[32];
+  XQueryKeymap(d, down);
+  return (down[caps / 8] >> (caps % 8)) & 1;
 }
 
 bool x11KeyHadAlt(bool down) {

@@ -55,6 +55,17 @@ void x11BeforeDestroy(SDL_Window *window);
 // own, is judged by SDL's state alone.
 void x11NoteKeyEvent(const SDL_SysWMmsg *msg);
 bool x11KeyHadAlt(bool down);
+// Whether the key event SDL reports now, a press (down) or a release, is
+// of the key at Caps Lock's place, whatever symbol the keymap gives it
+// (ctrl:nocaps makes it Ctrl, caps:escape Escape). To be asked before
+// x11KeyHadAlt, which forgets the X event.
+bool x11KeyAtCapsLock(bool down);
+// Whether a key-down SDL makes up itself, with no X event of its own (as
+// it does when one of its windows gains the focus while keys are down, or
+// a window manager's grab ends), is the key at Caps Lock's place held
+// down: the same scan code as the symbol the keymap gives that key, and
+// that key down now. Such a key-down is no press.
+bool x11MadeUpKeyAtCapsLock(SDL_Window *window, SDL_Scancode scancode);
 
 // Caps Lock as it is now is put back when the program ends: the game asks
 // for it to be pressed, and the lock belongs to the X server, shared by

@@ -16,7 +16,7 @@
 
 #include "backend/web_page.h"
 #include "compat/backend.h"
-#include "compat/keycodes.h"
+#include "support/keycodes.h"
 
 namespace {
 

@@ -154,6 +154,7 @@ struct JoyDevice {
   uint32_t buttons;    // bit n: button n + 1 is down
   bool hasPov;
   int pov;             // hat: hundredths of a degree clockwise from forward, -1 centred
+  bool pad;            // a game pad whose buttons come in the known order: A, B, X, Y, ...
 };
 // Opens joystick support on the first call (it stays open until exit);
 // false when there is none at all.

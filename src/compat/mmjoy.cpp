@@ -8,6 +8,14 @@ namespace {
 
 bool supported() { return bk::joyOpen(); }
 
+int g_padFire = 0, g_padTwin = 1;
+
+// A pad's button word with its fire buttons as buttons 1 and 2.
+uint32_t padButtons(uint32_t buttons) {
+  const uint32_t fire = (buttons >> g_padFire) & 1, twin = (buttons >> g_padTwin) & 1;
+  return (buttons & ~3u) | fire | twin << 1;
+}
+
 // The device behind joystick `id`, or the error to report.
 MMRESULT device(UINT id, bk::JoyDevice *d) {
   if (!supported()) return MMSYSERR_NODRIVER;
@@ -59,9 +67,14 @@ MMRESULT joyGetPosEx(UINT id, JOYINFOEX *info) {
   if (info->dwFlags & JOY_RETURNPOV)
     info->dwPOV = d.hasPov && d.pov >= 0 ? uint32_t(d.pov) : JOY_POVCENTERED;
   if (info->dwFlags & JOY_RETURNBUTTONS) {
-    info->dwButtons = d.buttons;
+    info->dwButtons = d.pad ? padButtons(d.buttons) : d.buttons;
     info->dwButtonNumber = 0;
     for (uint32_t b = d.buttons; b; b &= b - 1) info->dwButtonNumber++;
   }
   return JOYERR_NOERROR;
+}
+
+void JoyUsePadButtons(int fire, int twin) {
+  if (fire >= 0 && fire < bk::kJoyMostButtons) g_padFire = fire;
+  if (twin >= 0 && twin < bk::kJoyMostButtons) g_padTwin = twin;
 }

@@ -69,4 +69,12 @@ UINT joyGetNumDevs(void);
 MMRESULT joyGetDevCapsA(UINT id, JOYCAPSA *caps, UINT size);
 // Position of joystick `id`: the fields info->dwFlags names; dwSize must be
 // the record's size. On failure the record is left as it was.
+// A game pad's buttons (one the backend knows the buttons of) come as
+// JoyUsePadButtons puts them.
 MMRESULT joyGetPosEx(UINT id, JOYINFOEX *info);
+
+// Which of a game pad's buttons (numbered as the backend reports a known
+// pad's: 0 A, 1 B, 2 X, ...) are buttons 1 and 2, the fire buttons; by
+// default A and B. A pad's other buttons stay where they are; a plain
+// joystick's buttons are left as they come.
+void JoyUsePadButtons(int fire, int twin);

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "compat/dinput.h"
-#include "compat/keycodes.h"
+#include "support/keycodes.h"
 
 namespace {
 
@@ -37,5 +37,5 @@ bool SystemKey(const bk::Event &e) {
   if (firstPress && e.key == 'S') bk::displayScreenshot();
   if (firstPress && e.key == 'M') toggleMute();
   if (firstPress && e.key == 'G') DiPointerKey();
-  return alt || ofAltEnter || e.key == VK_F10 || e.key == VK_MENU;
+  return alt || ofAltEnter || e.key == VK_F10 || e.key == VK_MENU || e.key == VK_LWIN || e.key == VK_RWIN;
 }

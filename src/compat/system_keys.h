@@ -1,4 +1,5 @@
-// The system keys: keys pressed with Alt, Alt itself, and F10. The game
+// The system keys: keys pressed with Alt, Alt itself, F10, and Super,
+// which the desktops keep for themselves. The game
 // gets them as WM_SYSKEYDOWN and WM_SYSKEYUP, which it leaves alone, so
 // they never count as its keys (before Caps Lock they do not end it).
 // Four act here, the same whichever backend reports them: Alt+Enter puts

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "compat/keycodes.h"
+#include "support/keycodes.h"
 
 struct WindowRec;
 typedef WindowRec *HWND;

@@ -335,6 +335,9 @@ void UseConfig(const Config &c) {
   KeyboardFire = s.keyboardFire;
   ShowFps = s.showFps;
   ShowPause = s.showPause;
+  if (s.keysAtStart) UseKeys = 1;  // as if Caps Lock had been pressed
+  UseKeyPlaces(s.keys);
+  JoyUsePadButtons(s.padButtons[kPadFire], s.padButtons[kPadTwin]);
 }
 
 int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow) {
@@ -419,6 +422,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow)
     MouseHoldAllowed(UseKeys && !paused && !DemoPlaying());
     DemoFrameEnd();
     if (keys[VK_F2] || keys['Q']) ShutDown(0);
+    KeysSeen();
     frameCount++;
   }
 }

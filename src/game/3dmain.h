@@ -54,7 +54,7 @@ void MovePass(void);
 void RenderPass(void);
 void OptionKeys(void);          // O, J, P, U, each with a console line
 void HelpKeys(void);            // F1 shows or hides the key help, Escape hides it
-void ShowOverlay(void);         // the key help, frame rate and "Paused" over the picture
+void ShowOverlay(void);         // the gate's line, the key help, frame rate and "Paused" over the picture
 
 extern int KeyHelp;             // 1 while the key help shows
 extern bool ShowFps;            // the frame rate over the picture

@@ -1,7 +1,10 @@
-// The text the frame loop puts over the picture: the key help, which F1
-// shows and hides and Escape hides, and, as the settings file asks, the
+// The text the frame loop puts over the picture: until Caps Lock, how to
+// play; the key help, which F1 shows and hides and Escape hides, with the
+// keys where the settings put them; and, as the settings file asks, the
 // frame rate and "Paused". The picture itself never holds any of it.
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "game/3dmain.h"
 #include "game/winstuff.h"
@@ -11,33 +14,63 @@ int KeyHelp = 0;
 // The defaults until UseConfig hands the configuration's values.
 bool ShowFps = Settings().showFps, ShowPause = Settings().showPause;
 
-// Every key the game knows, in a fixed-pitch font's columns.
-static const char kKeyHelp[] =
-    "Keys                              F1 or Escape closes this\n"
-    "Caps Lock      keys on or off (before it, any key quits)\n"
-    "Q, F2          quit\n"
-    "N / B          camera to the next / previous object\n"
-    "Y              take over the object the camera follows\n"
-    "V              chase view / cockpit view\n"
-    "P              pause / resume\n"
-    "I, H (held)    statistics / patch map on the console\n"
-    "O / U          hide / show the display\n"
-    "J              joystick on / off\n"
-    "\n"
-    "Flying or driving what you took over\n"
-    "A / Z          forward / backward\n"
-    "Arrow keys     nose up and down, turn left and right\n"
-    "Home / End     climb / sink\n"
-    "X / C          slide left / right\n"
-    "Insert/Delete  roll\n"
-    "R T E F W      fixed attitudes\n"
-    "Shift Ctrl M   larger / finer / largest steps\n"
-    ", . /          view distance shorter / longer / apply\n"
-    "Space / Enter  single shot / twin shot (or the mouse buttons)\n"
-    "\n"
-    "Alt+Enter  fullscreen        Alt+S  screenshot\n"
-    "Alt+M      sound off / on    Alt+G  pointer free / held\n"
-    "Alt+R      save a demo from start-up (again: it ends)";
+// The key the game's key `original` is at, as the help names it.
+static std::string at(int original) { return keyLabel(KeyAt(original)); }
+
+// Every key the game knows, wherever the settings put them, in a
+// fixed-pitch font's columns.
+static std::string KeyHelpText(void) {
+  const bool arrows = KeyAt(VK_UP) == VK_UP && KeyAt(VK_DOWN) == VK_DOWN && KeyAt(VK_LEFT) == VK_LEFT &&
+                      KeyAt(VK_RIGHT) == VK_RIGHT;
+  const struct {
+    std::string keys;
+    const char *what;
+  } rows[] = {
+      {at('Q') + ", " + at(VK_F2), "quit"},
+      {at('N') + " / " + at('B'), "camera to the next / previous object"},
+      {at('Y'), "take over the object the camera follows"},
+      {at('V'), "chase view / cockpit view"},
+      {at('P'), "pause / resume"},
+      {at('I') + ", " + at('H') + " (held)", "statistics / patch map on the console"},
+      {at('O') + " / " + at('U'), "hide / show the display"},
+      {at('J'), "joystick on / off"},
+      {"", nullptr},
+      {"", "Flying or driving what you took over"},
+      {at('A') + " / " + at('Z'), "forward / backward"},
+      {arrows ? "Arrow keys" : at(VK_UP) + " " + at(VK_DOWN) + " " + at(VK_LEFT) + " " + at(VK_RIGHT),
+       "nose up and down, turn left and right"},
+      {at(VK_HOME) + " / " + at(VK_END), "climb / sink"},
+      {at('X') + " / " + at('C'), "slide left / right"},
+      {at(VK_INSERT) + "/" + at(VK_DELETE), "roll"},
+      {at('R') + " " + at('T') + " " + at('E') + " " + at('F') + " " + at('W'), "fixed attitudes"},
+      {at(VK_SHIFT) + " " + at(VK_CONTROL) + " " + at('M'), "larger / finer / largest steps"},
+      {at(VK_OEM_COMMA) + " " + at(VK_OEM_PERIOD) + " " + at(VK_OEM_2), "view distance shorter / longer / apply"},
+      {at(VK_SPACE) + " / " + at(VK_RETURN), "single shot / twin shot (or the mouse buttons)"},
+  };
+  // The title line as wide as the widest line below.
+  const int kWidth = 58;
+  const std::string closes = at(VK_F1) + " or " + at(VK_ESCAPE) + " closes this";
+  std::string text = "Keys" + std::string(size_t(std::max(2, kWidth - 4 - int(closes.size()))), ' ') + closes + "\n";
+  text += "Caps Lock      keys on or off (before it, any key quits)\n";
+  char line[160];
+  for (const auto &row : rows) {
+    if (!row.what) {
+      text += "\n";
+    } else if (row.keys.empty()) {
+      text += std::string(row.what) + "\n";
+    } else {
+      std::snprintf(line, sizeof line, "%-13s  %s\n", row.keys.c_str(), row.what);
+      text += line;
+    }
+  }
+  text += "\n"
+          "Alt+Enter  fullscreen        Alt+S  screenshot\n"
+          "Alt+M      sound off / on    Alt+G  pointer free / held";
+  return text;
+}
+
+// Until Caps Lock, over the picture's middle.
+static const char kGate[] = "Press Caps Lock to play. Any other key quits.";
 
 void HelpKeys(void) {
   if (keys[VK_F1]) {
@@ -55,5 +88,7 @@ void ShowOverlay(void) {
   // none before the first second has ended.
   char fps[32] = "";
   if (ShowFps && dt3 > 0) std::snprintf(fps, sizeof fps, "%d FPS", oldframeCount);
-  grSetOverlay(fps, ShowPause && paused ? "Paused" : nullptr, KeyHelp ? kKeyHelp : nullptr);
+  std::string centre = ShowPause && paused ? "Paused" : "";
+  if (!UseKeys) centre += (centre.empty() ? "" : "\n") + std::string(kGate);
+  grSetOverlay(fps, centre.c_str(), KeyHelp ? KeyHelpText().c_str() : nullptr);
 }

@@ -206,6 +206,8 @@ void StartRecording(State &s) {
   s.header.mouseYScale = set.mouseYScale;
   s.header.invertMouseY = set.invertMouseY;
   s.header.keyboardFire = set.keyboardFire;
+  s.header.keysAtStart = set.keysAtStart;
+  for (int place : set.keys) s.header.keyPlaces.push_back(uint8_t(place > 0 && place < 256 ? place : 0));
 }
 
 std::vector<DemoModel> ModelsFound() {
@@ -240,6 +242,15 @@ void StartPlayback(State &s) {
   MouseYScale = h.mouseYScale;
   InvertMouseY = h.invertMouseY;
   KeyboardFire = h.keyboardFire;
+  UseKeys = h.keysAtStart ? 1 : 0;
+  if (h.keyPlaces.size() == size_t(kGameKeys)) {
+    KeyPlaces places;
+    for (int i = 0; i < kGameKeys; i++) places[size_t(i)] = h.keyPlaces[size_t(i)];
+    UseKeyPlaces(places);
+  } else {
+    Say(path + ": places " + std::to_string(h.keyPlaces.size()) + " of the game's keys, this program has " +
+        std::to_string(kGameKeys) + ": they stay where the settings put them, and it may drift");
+  }
   if (h.programVersion != SKYVEX_VERSION)
     Say(path + ": recorded by version " + h.programVersion + " of the program: it may drift");
   const std::vector<DemoModel> models = ModelsFound();

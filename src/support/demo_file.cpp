@@ -177,6 +177,12 @@ void parseHeader(Cursor &c, DemoHeader *h) {
     c.fail(where, "a mouse scale out of range");
   h->invertMouseY = c.flag("invert_mouse_y");
   h->keyboardFire = c.flag("keyboard_fire");
+  h->keysAtStart = c.flag("keys_at_start");
+  where = c.at();
+  size_t keys = c.u8("the header");
+  if (keys > kDemoMaxKeys) c.fail(where, std::to_string(keys) + " key places");
+  h->keyPlaces.clear();
+  for (size_t i = 0; i < keys && !c.failed(); i++) h->keyPlaces.push_back(c.u8("the key places"));
   h->joysticks = c.u32("the header");
 }
 
@@ -268,6 +274,10 @@ std::string DemoEncodeHeader(const DemoHeader &h) {
   putFloat(s, h.mouseYScale);
   put8(s, h.invertMouseY ? 1 : 0);
   put8(s, h.keyboardFire ? 1 : 0);
+  put8(s, h.keysAtStart ? 1 : 0);
+  size_t keys = h.keyPlaces.size() < kDemoMaxKeys ? h.keyPlaces.size() : kDemoMaxKeys;
+  put8(s, uint8_t(keys));
+  for (size_t i = 0; i < keys; i++) put8(s, h.keyPlaces[i]);
   put32(s, h.joysticks);
   return s;
 }

@@ -13,6 +13,7 @@
 constexpr char kDemoMagic[8] = {'S', 'K', 'Y', 'V', 'X', 'D', 'E', 'M'};
 constexpr uint16_t kDemoFormatVersion = 1;
 constexpr size_t kDemoMaxModels = 16;
+constexpr size_t kDemoMaxKeys = 64;           // the game's keys a header places
 constexpr size_t kDemoMaxText = 64;          // a version or a model's name, in bytes
 constexpr uint32_t kDemoMaxRecord = 1 << 20;  // a frame's bytes; a longer one is damage
 constexpr long long kDemoMaxFile = 1LL << 30; // a longer file is not read
@@ -34,6 +35,10 @@ struct DemoHeader {
   // The settings that change what the world does.
   float mouseXScale = 10, mouseYScale = 1;
   bool invertMouseY = false, keyboardFire = true;
+  bool keysAtStart = false;
+  // The key each of the game's keys is at (keys_forward = W, ...), in the
+  // order of support/game_keys.h: a virtual-key code, 0 for none.
+  std::vector<uint8_t> keyPlaces;
   uint32_t joysticks = 0;  // joystick numbers the system served at start-up
 };
 

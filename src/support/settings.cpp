@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 
 #include "support/regular_file.h"
 #include "support/resolution.h"
@@ -83,8 +85,26 @@ bool readResolution(const std::string &v, Settings &s) {
 struct Rule {
   const char *name;
   const char *expected;  // what a bad value is told it should be
-  bool (*read)(const std::string &value, Settings &s);
+  std::function<bool(const std::string &value, Settings &s)> read;
 };
+
+const char kKeyExpected[] = "a key's name, as SDL or the key help names it; not Caps Lock, Alt, Super or F10";
+const char kPadExpected[] =
+    "a pad button's name: a, b, x, y, leftshoulder, rightshoulder, back, start, leftstick, rightstick or guide";
+
+bool readKey(const std::string &v, int *out) {
+  const int vk = keyFromName(v);
+  if (vk < 0) return false;
+  *out = vk;
+  return true;
+}
+
+bool readPadButton(const std::string &v, int *out) {
+  const int b = padButtonFromName(v);
+  if (b < 0) return false;
+  *out = b;
+  return true;
+}
 
 const Rule kRules[] = {
     {"resolution", "native or WxH, 16 to 8192 each", readResolution},
@@ -105,12 +125,51 @@ const Rule kRules[] = {
      [](const std::string &v, Settings &s) { return readWhole(v, 0, kMaxVolume, &s.volume); }},
     {"show_fps", "yes or no", [](const std::string &v, Settings &s) { return readYesNo(v, &s.showFps); }},
     {"show_pause", "yes or no", [](const std::string &v, Settings &s) { return readYesNo(v, &s.showPause); }},
+    {"keys_at_start", "yes or no",
+     [](const std::string &v, Settings &s) { return readYesNo(v, &s.keysAtStart); }},
 };
 
+// The rules above, then one for each of the game's keys and pad buttons.
+const std::vector<Rule> &rules() {
+  static const std::vector<Rule> all = [] {
+    std::vector<Rule> r(std::begin(kRules), std::end(kRules));
+    for (int i = 0; i < kGameKeys; i++)
+      r.push_back({gameKey(i).setting, kKeyExpected,
+                   [i](const std::string &v, Settings &s) { return readKey(v, &s.keys[size_t(i)]); }});
+    for (int i = 0; i < kPadButtons; i++)
+      r.push_back({padButton(i).setting, kPadExpected,
+                   [i](const std::string &v, Settings &s) { return readPadButton(v, &s.padButtons[size_t(i)]); }});
+    return r;
+  }();
+  return all;
+}
+
 const Rule *findRule(const std::string &name) {
-  for (const Rule &r : kRules)
+  for (const Rule &r : rules())
     if (strcasecmp(name.c_str(), r.name) == 0) return &r;
   return nullptr;
+}
+
+// A key or button the file's lines leave serving two: the one of the later
+// line goes back to its own place, once for each such pair, until none
+// serves two (one going back may meet another line's). places[i] is where
+// i is now, original[i] its own place, line[i] the line that moved it (0:
+// none). Each line given back adds its problem to *problems by its line.
+void giveBackDoubles(int count, int *places, const int *original, int *line,
+                     const std::function<std::string(int)> &name, const std::function<std::string(int)> &label,
+                     std::multimap<int, std::string> *problems) {
+  for (bool again = true; again;) {
+    again = false;
+    for (int a = 0; a < count && !again; a++)
+      for (int b = 0; b < count && !again; b++) {
+        if (a == b || places[a] != places[b] || line[b] == 0 || line[b] < line[a]) continue;
+        problems->insert({line[b], name(b) + " = " + label(places[b]) + ": " + label(places[b]) +
+                                       " is already " + name(a) + ", line ignored"});
+        places[b] = original[b];
+        line[b] = 0;
+        again = true;
+      }
+  }
 }
 
 // One line of the file; false with the reason in *why when it is ignored.
@@ -206,16 +265,33 @@ Settings parseSettings(const std::string &text, const std::string &fileName,
   // of the first line.
   static const char kByteOrderMark[] = "\xEF\xBB\xBF";
   size_t start = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+  // The line that last moved each key and pad button (0: none), and the
+  // problems by their lines.
+  int keyLine[kGameKeys] = {}, padLine[kPadButtons] = {};
+  std::multimap<int, std::string> byLine;
   for (int number = 1; start < text.size(); number++) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string why;
-    if (!parseLine(line, s, &why))
-      problems->push_back(fileName + ":" + std::to_string(number) + ": " + why + ", line ignored");
+    const Settings before = s;
+    if (!parseLine(line, s, &why)) byLine.insert({number, why + ", line ignored"});
+    for (int i = 0; i < kGameKeys; i++)
+      if (s.keys[size_t(i)] != before.keys[size_t(i)]) keyLine[i] = number;
+    for (int i = 0; i < kPadButtons; i++)
+      if (s.padButtons[size_t(i)] != before.padButtons[size_t(i)]) padLine[i] = number;
     start = end + 1;
   }
+  const KeyPlaces keys = originalKeyPlaces();
+  giveBackDoubles(
+      kGameKeys, s.keys.data(), keys.data(), keyLine, [](int i) { return std::string(gameKey(i).setting); },
+      keyLabel, &byLine);
+  const PadPlaces pad = originalPadPlaces();
+  giveBackDoubles(
+      kPadButtons, s.padButtons.data(), pad.data(), padLine, [](int i) { return std::string(padButton(i).setting); },
+      padButtonName, &byLine);
+  for (const auto &[number, why] : byLine) problems->push_back(fileName + ":" + std::to_string(number) + ": " + why);
   return s;
 }
 
@@ -232,6 +308,6 @@ Settings loadSettings(const std::string &path, std::vector<std::string> *problem
 
 std::vector<std::string> settingNames() {
   std::vector<std::string> names;
-  for (const Rule &r : kRules) names.push_back(r.name);
+  for (const Rule &r : rules()) names.push_back(r.name);
   return names;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/game_keys.h"
+
 // The most threads that draw.
 constexpr int kMaxThreads = 64;
 
@@ -24,6 +26,11 @@ struct Settings {
   int volume = 100;           // loudness of the sound, 0 to 100
   bool showFps = false;       // the frame rate over the picture
   bool showPause = false;     // "Paused" over the picture while paused
+  bool keysAtStart = false;   // the keys on from the start, as after Caps Lock
+  // The key each of the game's keys is at (key_forward = S, ...), and the
+  // pad button each fire button is (pad_fire = x, ...).
+  KeyPlaces keys = originalKeyPlaces();
+  PadPlaces padButtons = originalPadPlaces();
 };
 
 // $XDG_CONFIG_HOME/skyvex/skyvex.conf, or ~/.config/skyvex/skyvex.conf when
@@ -40,7 +47,10 @@ std::string settingsPath(const char *configHome, const char *home);
 Settings loadSettings(const std::string &path, std::vector<std::string> *problems);
 
 // The settings in `text` over the defaults, with the problems as
-// loadSettings reports them for a file named `fileName`.
+// loadSettings reports them for a file named `fileName`. A key (or pad
+// button) that the file's lines leave at two of the game's keys is given
+// back to the later line's key's own place, with that line reported, until
+// no key serves two; so lines that swap two keys are both kept.
 Settings parseSettings(const std::string &text, const std::string &fileName,
                        std::vector<std::string> *problems);
 
@@ -57,5 +67,6 @@ std::string withoutBlanks(const std::string &text);
 // that is not printable ASCII as '?', cut after 40 bytes with "...".
 std::string quotedInProblem(const std::string &text);
 
-// Every name the file knows, as the manual page lists them.
+// Every name the file knows, as the manual page lists them (the keys' and
+// pad buttons' too).
 std::vector<std::string> settingNames();

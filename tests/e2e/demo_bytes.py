@@ -18,7 +18,9 @@ def header_end(b):
     at += 1
     for _ in range(models):
         at += 1 + b[at] + 1 + 8
-    return at + 4 + 8 + 2 + 4
+    at += 4 + 8 + 3  # the seed, the mouse scales, three flags
+    at += 1 + b[at]  # the key places
+    return at + 4
 
 
 def main():

@@ -31,6 +31,26 @@ check "played on another clock: in sync, the same world" "$(sed -n '/^end 350$/,
 check "--timedemo: frames, seconds and frames per second" 1 \
   "$(grep -c -E '^timedemo: 400 frames, [0-9]+\.[0-9]{3} seconds, [0-9]+\.[0-9] fps$' "$WORK/time.out")"
 
+# The settings that change what the world does are the recording's, not
+# those of the settings file where it plays.
+settings_file <<'EOF'
+keys_at_start = yes
+key_take_over = G
+key_turn_left = K
+mouse_x_scale = -40
+EOF
+"$RUN" --frames 200 --seed 8 --record "$WORK/keys.dem" --key 3:g --hold 10-60:k --mouse 30:25,0 --dump 200 >"$WORK/keys.out" 2>&1
+check "recorded with keys moved: G took over" "Piloting your ship" "$(grep '^Piloting' "$WORK/keys.out")"
+settings_file <<'EOF'
+key_take_over = K
+mouse_x_scale = 3
+EOF
+"$RUN" --play "$WORK/keys.dem" --dump 200 >"$WORK/keys-play.out" 2>&1
+check "played with other settings: in sync" "demo played: 200 frames, in sync" "$(grep '^demo' "$WORK/keys-play.out")"
+check "played with other settings: the same world" "$(grep -e '^entity' -e '^camera' -e '^end' "$WORK/keys.out")" \
+  "$(grep -e '^entity' -e '^camera' -e '^end' "$WORK/keys-play.out")"
+rm -r "$XDG_CONFIG_HOME"
+
 # One byte of a frame's input changed: Y taken for B at frame 5 (the camera
 # goes to the last object instead), the mouse's X movement at frame 150.
 change() {  # change OFFSET HEX OUT

@@ -87,10 +87,11 @@ press k
 wait_end
 check "a letter before Caps Lock exit code" 0 "$rc"
 
-# Before Caps Lock also keys the game has no use for end it: the Super
-# key, Scroll Lock, the context-menu key, and a media key, which has no
-# code of its own and comes under the code kept for all such keys.
-for key in Super_L Scroll_Lock Menu XF86AudioMute; do
+# Before Caps Lock also keys the game has no use for end it: Scroll Lock,
+# the context-menu key, and a media key, which has no code of its own and
+# comes under the code kept for all such keys. (Super is a system key:
+# xvfb_gate.sh.)
+for key in Scroll_Lock Menu XF86AudioMute; do
   start
   press $key
   wait_end

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "compat/backend.h"
-#include "compat/keycodes.h"
+#include "support/keycodes.h"
 
 namespace {
 

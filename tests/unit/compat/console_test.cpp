@@ -68,8 +68,19 @@ void keyUp(int vk) { DemoWindowProc(mainhwnd, WM_KEYUP, WPARAM(vk), LPARAM(3) <<
 
 struct Keyboard : ::testing::Test {
   void SetUp() override {
+    KeysSeen();  // nothing left waiting from another test
     std::memset(keys, 0, sizeof keys);
     UseKeys = 0;
+    UseKeyPlaces(originalKeyPlaces());
+    headless::config().echoConsole = false;
+    headless::textCalls().clear();
+  }
+  void TearDown() override { UseKeyPlaces(originalKeyPlaces()); }
+  // The console's lines since the test began.
+  std::vector<std::string> lines() {
+    std::vector<std::string> l;
+    for (const headless::TextCall &t : headless::textCalls()) l.push_back(t.text);
+    return l;
   }
 };
 
@@ -77,6 +88,7 @@ TEST_F(Keyboard, AnyKeyBeforeCapsLockAsksToQuit) {
   keyDown('A');
   EXPECT_EQ(keys['Q'], 1);
   EXPECT_EQ(keys['A'], 0);
+  KeysSeen();
   keyUp('A');  // key-up clears whatever UseKeys is
   keys['A'] = 1;
   keyUp('A');
@@ -89,6 +101,7 @@ TEST_F(Keyboard, CapsLockTogglesAndNeverSetsItsOwnEntry) {
   keyDown('A');
   EXPECT_EQ(keys['A'], 1);
   EXPECT_EQ(keys['Q'], 0);
+  KeysSeen();  // a frame
   keyUp('A');
   EXPECT_EQ(keys['A'], 0);
   keyDown(VK_CAPITAL);
@@ -96,6 +109,57 @@ TEST_F(Keyboard, CapsLockTogglesAndNeverSetsItsOwnEntry) {
   EXPECT_EQ(keys[VK_CAPITAL], 0);
   keyDown('B');
   EXPECT_EQ(keys['Q'], 1);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"Keys on", "Keys off: any key quits"}));
+}
+
+// A press let go before a frame has looked stays down for that frame, and
+// each further press of the key in the same while comes in a frame of its
+// own; a key held over frames goes up with its key-up, as it always did.
+TEST_F(Keyboard, EveryTapCountsInAFrameOfItsOwn) {
+  UseKeys = 1;
+  for (int i = 0; i < 3; i++) {
+    keyDown('N');
+    keyUp('N');
+  }
+  std::vector<int> seen;
+  for (int frame = 0; frame < 5; frame++) {
+    seen.push_back(keys['N']);
+    keys['N'] = 0;  // the game takes the press, as N does
+    KeysSeen();
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 1, 1, 0, 0}));
+
+  keyDown(VK_UP);
+  KeysSeen();
+  keyDown(VK_UP, true);
+  keyUp(VK_UP);
+  EXPECT_EQ(keys[VK_UP], 0) << "a held key goes up at once, after an auto-repeat too";
+}
+
+// The game reads its keys at their own letters wherever the settings put
+// them: a moved key's own place does nothing, unless another key is moved
+// there (a swap).
+TEST_F(Keyboard, MovedKeysReachTheGameAtTheirOwnLetters) {
+  UseKeys = 1;
+  KeyPlaces places = originalKeyPlaces();
+  places[kKeyForward] = 'Q';
+  places[kKeyQuit] = 'A';
+  places[kKeyFire] = 'K';
+  UseKeyPlaces(places);
+  struct Case {
+    int pressed, reaches;
+  } cases[] = {{'Q', 'A'}, {'A', 'Q'}, {'K', VK_SPACE}, {VK_SPACE, 0}, {'N', 'N'}};
+  for (const Case &c : cases) {
+    std::memset(keys, 0, sizeof keys);
+    keyDown(c.pressed);
+    for (int k = 1; k < 256; k++) EXPECT_EQ(keys[k], k == c.reaches) << c.pressed << " reaching " << k;
+    KeysSeen();
+    keyUp(c.pressed);
+    EXPECT_EQ(keys[c.reaches], 0) << c.pressed;
+  }
+  EXPECT_EQ(KeyAt('Q'), 'A');
+  EXPECT_EQ(KeyAt(VK_SPACE), 'K');
+  EXPECT_EQ(KeyAt('N'), 'N');
 }
 
 TEST_F(Keyboard, EveryAutoRepeatedCapsLockTogglesToo) {

@@ -12,7 +12,10 @@
 namespace {
 
 struct OverlayTest : ::testing::Test {
+  void SetUp() override { UseKeys = 1; }
   void TearDown() override {
+    UseKeys = 0;
+    UseKeyPlaces(originalKeyPlaces());
     KeyHelp = 0;
     paused = 0;
     keys[VK_F1] = keys[VK_ESCAPE] = 0;
@@ -58,6 +61,48 @@ TEST_F(OverlayTest, FrameRateAndPauseOnlyAsTheSettingsAsk) {
   frame();
   EXPECT_EQ(headless::overlay().corner, "");
   EXPECT_EQ(headless::overlay().centre, "");
+}
+
+// Until Caps Lock the picture says how to play, under "Paused" when
+// that shows too.
+TEST_F(OverlayTest, TheGateIsShownUntilCapsLock) {
+  const std::string gate = "Press Caps Lock to play. Any other key quits.";
+  UseKeys = 0;
+  frame();
+  EXPECT_EQ(headless::overlay().centre, gate);
+  ConfiguredFile f("show_pause = yes\n");
+  paused = 1;
+  frame();
+  EXPECT_EQ(headless::overlay().centre, "Paused\n" + gate);
+  UseKeys = 1;
+  frame();
+  EXPECT_EQ(headless::overlay().centre, "Paused");
+}
+
+// The key help names the keys where the settings put them, and as they
+// always were without settings.
+TEST_F(OverlayTest, TheKeyHelpShowsTheKeysAsSet) {
+  frame(VK_F1);
+  const std::string original = headless::overlay().panel;
+  EXPECT_NE(original.find("\nQ, F2          quit\n"), std::string::npos) << original;
+  EXPECT_NE(original.find("\nArrow keys     nose up"), std::string::npos) << original;
+  EXPECT_NE(original.find("\nSpace / Enter  single shot"), std::string::npos) << original;
+  EXPECT_EQ(original.find('?'), std::string::npos) << original;
+  KeyPlaces places = originalKeyPlaces();
+  places[kKeyForward] = 'W';
+  places[kKeyAttitude5] = 'S';
+  places[kKeyNoseUp] = VK_NUMPAD0 + 8;
+  places[kKeyFire] = VK_CONTROL;
+  places[kKeyFinerSteps] = VK_SPACE;
+  places[kKeyHelp] = VK_F1 + 2;  // F3
+  UseKeyPlaces(places);
+  frame(VK_F1);  // closes it
+  frame(VK_F1);  // shows it again, as set now
+  const std::string moved = headless::overlay().panel;
+  for (const char *line : {"F3 or Escape closes this\n", "\nW / Z          forward", "\nR T E F S      fixed",
+                           "\nKeypad 8 Down Left Right  nose up", "\nShift Space M  larger",
+                           "\nCtrl / Enter   single shot"})
+    EXPECT_NE(moved.find(line), std::string::npos) << line << " in\n" << moved;
 }
 
 }  // namespace

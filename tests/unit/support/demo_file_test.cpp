@@ -26,6 +26,8 @@ DemoHeader Header() {
   h.mouseYScale = 3;
   h.invertMouseY = true;
   h.keyboardFire = false;
+  h.keysAtStart = true;
+  h.keyPlaces = {'W', 0, 255};
   h.joysticks = 16;
   return h;
 }
@@ -104,6 +106,8 @@ TEST(DemoFile, WhatIsWrittenIsReadBackTheSame) {
   EXPECT_EQ(r.header.mouseYScale, want.mouseYScale);
   EXPECT_TRUE(r.header.invertMouseY);
   EXPECT_FALSE(r.header.keyboardFire);
+  EXPECT_TRUE(r.header.keysAtStart);
+  EXPECT_EQ(r.header.keyPlaces, want.keyPlaces);
   EXPECT_EQ(r.header.joysticks, 16u);
   ASSERT_EQ(r.frames.size(), 2u);
   ExpectSameFrame(r.frames[0], Frame(0.016, 0.016));
@@ -160,6 +164,8 @@ TEST(DemoFile, EachImpossibleValueIsRefusedAtItsByte) {
       {"a picture 5 high", 10 + 1 + 5 + 2, std::string("\x05\x00", 2), 16, "picture size 1001x5"},
       {"17 models", 20, "\x11", 20, "17 models"},
       {"a model's presence 2", 21 + 1 + 12, "\x02", 34, "presence"},
+      {"keys_at_start 2", 75, "\x02", 75, "keys_at_start"},
+      {"65 key places", 76, "\x41", 76, "65 key places"},
       {"a negative frame length", h + 1, "\xff\xff\xff\xff", h + 1, "a record of -1 bytes"},
       {"a frame past the largest", h + 1, std::string("\x01\x00\x10\x00", 4), h + 1, "a record of 1048577"},
       {"an unknown record", h, "X", h, "record kind 88"},
