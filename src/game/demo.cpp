@@ -279,6 +279,8 @@ void StartPlayback(State &s) {
 const DemoRead *NextRead(DemoReadType type, const char *what) {
   State &s = S();
   if (s.mode != Mode::play) return nullptr;
+  // Start-up reads a recording of no whole frame: it ends before any.
+  if (s.frame >= s.demo.frames.size()) return nullptr;
   const std::vector<DemoRead> &reads = s.demo.frames[s.frame].reads;
   if (s.nextRead < reads.size() && reads[s.nextRead].type == type) return &reads[s.nextRead++];
   if (s.readDrift.empty())

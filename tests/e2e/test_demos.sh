@@ -96,6 +96,11 @@ check "cut inside a frame: in sync to its last whole frame" "demo played: 200 fr
 check "cut inside a frame: the world as recorded" "$(sed -n '/^end 150$/,/^end 200$/p' "$WORK/rec.out" | grep -e '^entity' -e '^camera' -e '^end 200')" \
   "$(grep -e '^entity' -e '^camera' -e '^end' "$WORK/cut.out")"
 
+# Killed before its first frame ended: nothing to play, and nothing wrong.
+head -c $($BYTES "$D" 1 record) "$D" >"$WORK/none.dem"
+"$RUN" --play "$WORK/none.dem" >"$WORK/none.out" 2>&1
+check "no whole frame: exit 0, nothing played" "0 demo played: 0 frames, in sync" "$? $(grep '^demo' "$WORK/none.out")"
+
 # A recording killed mid-run plays to its last whole frame.
 "$RUN" --seed 3 --record "$WORK/killed.dem" --key 1:caps --hold 2-1000000:left >/dev/null 2>&1 &
 killed=$!
