@@ -159,6 +159,7 @@ head -c 30 "$D" >"$B"; damage header-cut <"$B"
 { head -c $((h + 1)) "$D"; printf '\xf0\xff\xff\xff'; tail -c +$((h + 6)) "$D"; } >"$B"; damage negative-length <"$B"
 { head -c $((h + 21)) "$D"; printf '\xff\xff'; tail -c +$((h + 24)) "$D"; } >"$B"; damage message-count <"$B"
 { head -c $h "$D"; printf 'Z'; tail -c +$((h + 2)) "$D"; } >"$B"; damage record-kind <"$B"
+{ head -c $((h + 1)) "$D"; printf '\xff\xff\xff\x7f'; tail -c +$((h + 6)) "$D"; } >"$B"; damage huge-length <"$B"
 { cat "$D"; printf 'F'; } >"$B"; damage after-end <"$B"
 for i in 1 2 3 4 5 6 7 8 9 10; do
   python3 -c "import random, sys; r = random.Random($i); n = r.randrange(1, 4000)

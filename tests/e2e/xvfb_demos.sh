@@ -18,10 +18,14 @@ wait_played() {
   wait $pid; rc=$?
 }
 
+# Alt+R mid-run saves the recording kept from start-up there, and it is
+# written on to the end: the same run as --record's file.
+export XDG_DATA_HOME=$WORK/data
 start --record "$D"
 press Caps_Lock
 sleep 0.3
 press n
+press alt+r
 press y
 timeout 5 xdotool keydown Up; sleep 0.6; timeout 5 xdotool keyup Up
 timeout 5 xdotool keydown Left keydown space; sleep 0.8; timeout 5 xdotool keyup space keyup Left
@@ -47,6 +51,14 @@ check "7 threads: the same dumps" "" "$(diff <(grep -e '^entity' -e '^camera' -e
   <(grep -e '^entity' -e '^camera' -e '^end' "$WORK/p7.out") | head -3)"
 check "7 threads: the same pictures" "" "$(diff -r "$WORK/p1" "$WORK/p7")"
 check "the pictures are there" 1 "$(ls "$WORK/p1" | grep -c -m1 png)"
+
+saved=$(ls "$WORK/data/skyvex/demos/"*.dem 2>/dev/null)
+check "Alt+R saved one recording" 1 "$(echo "$saved" | grep -c -E '/skyvex-[0-9]{8}-[0-9]{6}\.dem$')"
+check "Alt+R said where" 1 "$(grep -c "^skyvex: Recording into $saved from start-up" "$WORK/err")"
+"$RUN" --play "$saved" --dump-every 25 >"$WORK/saved.out" 2>&1
+check "the Alt+R recording plays in sync from start-up, as many frames" "$played" "$(grep '^demo' "$WORK/saved.out")"
+check "the Alt+R recording: the same dumps" "" "$(diff <(grep -e '^entity' -e '^camera' -e '^end' "$WORK/p1.out") \
+  <(grep -e '^entity' -e '^camera' -e '^end' "$WORK/saved.out") | head -3)"
 
 # The program plays it in its window; P pauses the playback and goes on,
 # and the user's other keys do nothing.
