@@ -11,7 +11,10 @@
 // draws each case at its picture size (the -mt cases are its small and
 // fill again). The output ends with one line per case:
 //   BENCH <name> unit=<Mtri/s or Mpix/s> threads=<N> ours=<median> llvmpipe_all=<median> llvmpipe_1=<median>
-// where llvmpipe_all is llvmpipe on N threads.
+// where llvmpipe_all is llvmpipe on N threads. Then the memory's bound on a
+// frame: the colour of a 2880 x 2160 picture written once in streaming
+// stores on N threads (bound/stream-2880x2160), as one line:
+//   BOUND stream picture=2880x2160 threads=<N> GB/s=<median> pictures/s=<median>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -25,6 +28,7 @@
 
 #include "bench.h"
 #include "raster/raster_pool.h"
+#include "raster/raster_span.h"
 #include "raster/raster_tiles.h"
 #include "tools/raster_scene.h"
 
@@ -155,15 +159,44 @@ void llvmpipeFrame(benchmark::State &state, const Stream *s, unsigned handle, in
   setCounters(state, *s);
 }
 
+// The picture of the memory's bound.
+constexpr int kBoundWidth = 2880, kBoundHeight = 2160;
+
+// The colour of a kBoundWidth x kBoundHeight picture written once in
+// streaming stores, as the tiles write a frame's colour out, on the -mt
+// cases' threads, each taking bands of rows: how fast the memory lets a
+// frame's colour out at all.
+void streamBound(benchmark::State &state) {
+  const int threads = oursThreads(), bands = 8 * threads;
+  const size_t words = size_t(kBoundWidth) * kBoundHeight;
+  std::vector<uint32_t> picture(words);
+  uint32_t value = 0;
+  for (auto _ : state) {
+    value++;
+    rasterPool().run(threads, bands, [&](int band, int) {
+      const size_t from = words * size_t(band) / size_t(bands), to = words * size_t(band + 1) / size_t(bands);
+      rasterStreamFill32(picture.data() + from, to - from, value);
+      rasterStreamDone();
+    });
+    benchmark::ClobberMemory();
+  }
+  const double frames = double(state.iterations());
+  state.counters["GB/s"] = benchmark::Counter(frames * double(words) * 4e-9, benchmark::Counter::kIsRate);
+  state.counters["pictures/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+}
+
 // Prints as the console reporter does and keeps each benchmark's median
-// of its unit, by the name after "ours/" or "llvmpipe/".
+// of its unit, by the name after "ours/" or "llvmpipe/", and the bound's
+// two medians (by their counters' names).
 struct MedianReporter : benchmark::ConsoleReporter {
-  std::map<std::string, double> medians;
+  std::map<std::string, double> medians, bound;
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &r : runs) {
       if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
       const std::string &f = r.run_name.function_name;
       const std::string name = f.substr(f.find('/') + 1);
+      if (f.rfind("bound/", 0) == 0)
+        for (const auto &k : r.counters) bound[k.first] = k.second.value;
       for (const Case &c : cases())
         if (c.name == name) {
           auto k = r.counters.find(c.stream->unit);
@@ -177,6 +210,8 @@ struct MedianReporter : benchmark::ConsoleReporter {
 void registerOurs() {
   for (const Case &c : cases())
     benchmark::RegisterBenchmark(("ours/" + c.name).c_str(), oursFrame, &c)->UseRealTime()->Unit(benchmark::kMillisecond);
+  const std::string size = std::to_string(kBoundWidth) + "x" + std::to_string(kBoundHeight);
+  benchmark::RegisterBenchmark(("bound/stream-" + size).c_str(), streamBound)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 int runLlvmpipeChild(int argc, char **argv) {
@@ -267,5 +302,7 @@ int main(int argc, char **argv) {
     std::printf("BENCH %s unit=%s threads=%d ours=%.2f llvmpipe_all=%.2f llvmpipe_1=%.2f\n", c.name.c_str(),
                 c.stream->unit.c_str(), c.allThreads ? threads : 1, ours.medians[c.name], all[c.llvmpipeName],
                 one[c.llvmpipeName]);
+  std::printf("BOUND stream picture=%dx%d threads=%d GB/s=%.1f pictures/s=%.0f\n", kBoundWidth, kBoundHeight, threads,
+              ours.bound["GB/s"], ours.bound["pictures/s"]);
   return 0;
 }

@@ -145,6 +145,10 @@ void consoleText(int x, int y, const char *text, int len) {
   }
 }
 
+// The headless console has no focus of its own, and its windows no places.
+bool consolePage(int) { return false; }
+void rememberWindows(const char *) {}
+
 void pumpEvents() {
   int f = ++g_frame;
   if (g_config.onFrame) g_config.onFrame(f);
@@ -221,8 +225,9 @@ void displayPresentBuffer(bool) {}
 
 void displayShow(bool shown) { g_displayShown = shown; }
 
-void displayOverlay(const char *corner, const char *centre, const char *panel) {
+void displayOverlay(const char *corner, const char *top, const char *centre, const char *panel) {
   g_overlay.corner = corner ? corner : "";
+  g_overlay.top = top ? top : "";
   g_overlay.centre = centre ? centre : "";
   g_overlay.panel = panel ? panel : "";
 }

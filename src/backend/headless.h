@@ -91,7 +91,7 @@ bool displayIsOpen();
 // The text over the picture as last set (never drawn: the headless
 // display is its pictures alone).
 struct Overlay {
-  std::string corner, centre, panel;
+  std::string corner, top, centre, panel;
 };
 const Overlay &overlay();
 // Whether the display is at full screen (opened so, or put there since),

@@ -60,7 +60,9 @@ std::string reachableDrivers(std::string *why) {
     }
   }
   if (const char *x = SDL_getenv("DISPLAY")) {
-    if (x11DisplayOpens())
+    if (!*x)
+      fault("DISPLAY is set but empty");
+    else if (x11DisplayOpens())
       drivers += drivers.empty() ? "x11" : ",x11";
     else
       fault(std::string("cannot open the X display ") + x);

@@ -1,9 +1,12 @@
 // The SDL2 backend's console window: a software surface, white, with black
 // text in a fixed-pitch font (sdl_console_font.cpp); drawing is flushed to
 // the screen at most every 30 ms while text comes in, and at each frame's
-// message pump.
+// message pump. Its lines are kept (support/console_history.h), to be
+// drawn again after a resize and scrolled back with the mouse wheel and
+// Page Up / Page Down.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +14,7 @@
 #include "compat/backend.h"
 #include "backend/sdl_internal.h"
 #include "backend/sdl_x11.h"
+#include "support/console_history.h"
 #include "support/window_place.h"
 
 namespace {
@@ -25,6 +29,35 @@ const uint32_t kFlushEveryMs = 30;
 const int kConsoleColumns = 66;
 const int kConsoleW = 640, kConsoleH = 480;
 const int kPictureW = 640, kPictureH = 480;  // the display's usual picture
+// Lines one notch of the mouse wheel scrolls.
+const int kLinesPerNotch = 3;
+
+ConsoleHistory g_history;
+
+// The distance from one line to the next, as the game spaces them.
+int rowHeight() {
+  int cell, height, ascent, leading;
+  bk::consoleFontMetrics(&cell, &height, &ascent, &leading);
+  return height + leading;
+}
+
+// The console's surface height; 0 when it has none.
+int consoleHeight() {
+  SDL_Surface *s = bk::sdl::g_console ? SDL_GetWindowSurface(bk::sdl::g_console) : nullptr;
+  return s ? s->h : 0;
+}
+
+// Control characters are not interpreted: they show as blanks on the line.
+void drawLine(SDL_Surface *s, int x, int y, std::string line) {
+  if (line.empty()) return;
+  for (char &c : line)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  bk::sdl::drawConsoleText(s, x, y, line);
+}
+
+void scrollHistory(int lines) {
+  if (g_history.scroll(lines, consoleHeight(), rowHeight())) bk::sdl::redrawConsole();
+}
 
 }  // namespace
 
@@ -49,6 +82,24 @@ void clearConsole() {
   g_consoleDirty = true;
 }
 
+void redrawConsole() {
+  SDL_Surface *s = g_console ? SDL_GetWindowSurface(g_console) : nullptr;
+  if (!s) return;
+  clearConsole();
+  for (const ConsoleHistory::Row &row : g_history.shown(s->h, rowHeight())) drawLine(s, row.x, row.y, row.text);
+  flushConsole();
+}
+
+void consoleWheel(int notches) { scrollHistory(notches * kLinesPerNotch); }
+
+void consoleLine(const std::string &text) {
+  std::fprintf(stderr, "skyvex: %s\n", text.c_str());
+  int cell, height, ascent, leading;
+  bk::consoleFontMetrics(&cell, &height, &ascent, &leading);
+  g_history.add(2 * cell, text);  // where the game begins its lines
+  redrawConsole();
+}
+
 }  // namespace bk::sdl
 
 namespace bk {
@@ -58,11 +109,12 @@ using sdl::g_console;
 bool consoleCreate(const char *title) {
   int cell, height, ascent, leading;
   consoleFontMetrics(&cell, &height, &ascent, &leading);
-  const WindowPlaces p = placeWindows(sdl::usableBounds(0), kConsoleW, kConsoleH,
-                                      kConsoleColumns * cell, kPictureW, kPictureH);
-  g_console = SDL_CreateWindow(title, p.console.x, p.console.y, p.console.w, p.console.h,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-  sdl::g_consolePlace = p.console;
+  sdl::readKeptWindows();
+  PlaceRect place = placeWindows(sdl::usableBounds(0), kConsoleW, kConsoleH, kConsoleColumns * cell, kPictureW,
+                                 kPictureH).console;
+  sdl::keptConsole(&place);
+  g_console = SDL_CreateWindow(title, place.x, place.y, place.w, place.h, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  sdl::g_consolePlace = place;
   if (!g_console) {
     std::fprintf(stderr, "skyvex: cannot create the console window: %s\n", SDL_GetError());
     return false;
@@ -116,15 +168,29 @@ void consoleScroll(int l, int t, int r, int b, int dy) {
 }
 
 void consoleText(int x, int y, const char *text, int len) {
+  if (len < 0) return;
+  const std::string line(text, size_t(len));
+  // Scrolled back, a new line brings the newest ones back into view.
+  const bool wasBack = g_history.back() > 0;
+  g_history.add(x, line);
   SDL_Surface *s = g_console ? SDL_GetWindowSurface(g_console) : nullptr;
-  if (!s || len <= 0) return;
-  std::string line(text, size_t(len));
-  // Control characters are not interpreted: they show as blanks on the line.
-  for (char &c : line)
-    if (static_cast<unsigned char>(c) < 32) c = ' ';
-  sdl::drawConsoleText(s, x, y, line);
+  if (!s) return;
+  if (wasBack) {
+    sdl::redrawConsole();
+    return;
+  }
+  if (len == 0) return;
+  drawLine(s, x, y, line);
   g_consoleDirty = true;
   if (sdl::nowMs() - g_lastFlush >= kFlushEveryMs) sdl::flushConsole();
+}
+
+bool consolePage(int pages) {
+  if (!g_console || SDL_GetKeyboardFocus() != g_console) return false;
+  // A page: the rows shown but one, the line at the top staying in view.
+  const int rows = ConsoleNewestRow(consoleHeight(), rowHeight()) / std::max(1, rowHeight()) + 1;
+  scrollHistory(pages * std::max(1, rows - 1));
+  return true;
 }
 
 }  // namespace bk

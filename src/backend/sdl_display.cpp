@@ -20,7 +20,8 @@ SDL_Renderer *g_renderer = nullptr;
 SDL_Texture *g_texture = nullptr;
 int g_textureWidth = 0, g_textureHeight = 0;  // the picture's size
 bool g_locked = false;                         // the texture is locked for a picture to be drawn into
-bool g_hasVsync = false;
+bool g_hasVsync = false;   // the renderer waits for the retrace at each present
+bool g_vsyncAsked = true;  // what the frames last asked of it (it is made asking)
 bool g_displayShown = false;
 uint64_t g_nextFrame = 0;  // pacing when the renderer cannot wait for vsync
 
@@ -29,6 +30,13 @@ uint64_t g_nextFrame = 0;  // pacing when the renderer cannot wait for vsync
 // g_windowed keeps where it was.
 bool g_manualFullscreen = false;
 SDL_Rect g_windowed;
+// The display's frame and size when not at full screen, as kept between
+// runs: noted as it opens and each time it goes to full screen.
+PlaceRect g_windowedFrame = {0, 0, 0, 0};
+
+bool atFullscreen() {
+  return g_manualFullscreen || (SDL_GetWindowFlags(bk::sdl::g_display) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
 
 // A screenshot asked for: the picture is saved when it is next presented,
 // so the file holds what the display window shows from then on.
@@ -53,6 +61,8 @@ using bk::sdl::g_display;
 PlaceRect displayPlace(int width, int height) {
   if (!g_console) return {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height};
   SDL_PumpEvents();  // the window manager's word on where the console is
+  PlaceRect kept;
+  const bool consoleKept = bk::sdl::keptConsole(&kept);
   int x, y, w, h, top = 0, left = 0;
   SDL_GetWindowPosition(g_console, &x, &y);  // of the client area
   SDL_GetWindowSize(g_console, &w, &h);
@@ -61,7 +71,8 @@ PlaceRect displayPlace(int width, int height) {
   const WindowPlaces p = placeWindows(screen, w, h, w, width, height);
   PlaceRect &asked = bk::sdl::g_consolePlace;
   int movedX = x - left - asked.x, movedY = y - top - asked.y;
-  if (p.console.x != asked.x || p.console.y != asked.y) {
+  // A console where the user left it stays there.
+  if (!consoleKept && (p.console.x != asked.x || p.console.y != asked.y)) {
     // SDL moves a window by its client area.
     SDL_SetWindowPosition(g_console, p.console.x + left, p.console.y + top);
     asked = p.console;
@@ -130,6 +141,7 @@ namespace bk {
 
 void displayToggleFullscreen() {
   if (!g_display) return;
+  if (!atFullscreen()) g_windowedFrame = sdl::frameOf(g_display);
   if (g_manualFullscreen) {
     SDL_SetWindowBordered(g_display, SDL_TRUE);
     SDL_SetWindowSize(g_display, g_windowed.w, g_windowed.h);
@@ -167,7 +179,10 @@ bool displayNativeSize(int *width, int *height) {
 
 bool displayOpen(int width, int height, bool fullscreen) {
   const int pictureWidth = width, pictureHeight = height;
-  const PlaceRect place = displayPlace(pictureWidth, pictureHeight);
+  PlaceRect place = displayPlace(pictureWidth, pictureHeight);
+  bool keptFullscreen = false;
+  sdl::keptDisplay(&place, &keptFullscreen);
+  g_windowedFrame = place;
   g_display = SDL_CreateWindow("Skyvex display", place.x, place.y, place.w, place.h, SDL_WINDOW_RESIZABLE);
   if (!g_display) {
     std::fprintf(stderr, "skyvex: cannot open the display window: %s\n", SDL_GetError());
@@ -178,6 +193,7 @@ bool displayOpen(int width, int height, bool fullscreen) {
   if (g_renderer) {
     SDL_RendererInfo info;
     g_hasVsync = SDL_GetRendererInfo(g_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    g_vsyncAsked = true;
     SDL_RenderSetLogicalSize(g_renderer, pictureWidth, pictureHeight);  // letterboxed, aspect kept
     g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   pictureWidth, pictureHeight);
@@ -197,7 +213,8 @@ bool displayOpen(int width, int height, bool fullscreen) {
   x11Watch(g_display);  // after the renderer, which may have replaced its X window
   sdl::setWindowIcon(g_display);
   g_displayShown = true;
-  if (fullscreen) displayToggleFullscreen();
+  // Full screen as the settings ask, or as it was left.
+  if (fullscreen || keptFullscreen) displayToggleFullscreen();
   return true;
 }
 
@@ -226,8 +243,20 @@ static bool showTexture() {
   return true;
 }
 
+// The renderer's wait for the retrace turned on or off as the frame asks
+// (vsync = no in the settings turns it off, and the window runs as fast
+// as it draws); where it cannot wait, paceFrame keeps the pace.
+static void askVsync(bool vsync) {
+  if (vsync == g_vsyncAsked) return;
+  g_vsyncAsked = vsync;
+  SDL_RenderSetVSync(g_renderer, vsync ? 1 : 0);
+  SDL_RendererInfo info;
+  g_hasVsync = SDL_GetRendererInfo(g_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+}
+
 void displayPresent(const uint32_t *pixels, int width, int height, bool vsync) {
   if (!g_display || !g_renderer) return;
+  askVsync(vsync);
   if (g_screenshotPending) {
     g_screenshotPending = false;
     takeScreenshot(pixels, width, height);
@@ -259,6 +288,7 @@ uint32_t *displayBuffer(int width, int height, int *pitch) {
 
 void displayPresentBuffer(bool vsync) {
   if (!g_locked) return;
+  askVsync(vsync);
   SDL_UnlockTexture(g_texture);
   g_locked = false;
   const bool drawn = showTexture();
@@ -273,6 +303,10 @@ void displayShow(bool shown) {
 }
 
 void displayClose(const uint32_t *, int, int) {
+  if (g_display) {
+    const bool full = atFullscreen();
+    sdl::keepWindows(full ? g_windowedFrame : sdl::frameOf(g_display), full);
+  }
   sdl::closeOverlay();
   if (g_locked) SDL_UnlockTexture(g_texture);
   g_locked = false;

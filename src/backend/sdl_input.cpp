@@ -1,6 +1,6 @@
 // The SDL2 backend's input: keys as virtual-key codes with the modifiers
-// held, focus, close and console size events, and the mouse's relative
-// motion over the display window and its buttons.
+// held, focus, close and console size events, the mouse's relative motion
+// over the display window and its buttons, and its wheel over the console.
 #include <SDL.h>
 
 #include <cstdio>
@@ -180,6 +180,12 @@ bool pollEvent(Event *e) {
         *e = buttonEvent(button, ev.type == SDL_MOUSEBUTTONDOWN);
         return true;
       }
+      case SDL_MOUSEWHEEL:
+        // Over the console, the wheel scrolls its lines (away from the
+        // user: back to older ones); the game has no use for it.
+        if (sdl::isConsole(ev.wheel.windowID))
+          sdl::consoleWheel(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
+        break;
       case SDL_WINDOWEVENT:
         switch (ev.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
@@ -187,7 +193,7 @@ bool pollEvent(Event *e) {
             return true;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (!sdl::isConsole(ev.window.windowID)) break;
-            sdl::clearConsole();  // a resize repaints the whole console white
+            sdl::redrawConsole();  // a resize leaves the console blank: its lines again
             *e = sizeEvent(ev.window.data1, ev.window.data2);
             return true;
           case SDL_WINDOWEVENT_MOVED:

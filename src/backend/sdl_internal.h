@@ -39,6 +39,29 @@ extern PlaceRect g_consolePlace;
 bool isConsole(Uint32 windowID);
 void flushConsole();
 void clearConsole();
+// The console's kept lines drawn again on a white window, as they are
+// scrolled (after a resize, and when shown).
+void redrawConsole();
+// The mouse wheel over the console: its lines scrolled back (notches > 0)
+// or forth.
+void consoleWheel(int notches);
+// A line of the backend's own, on standard error and as the console's
+// newest line.
+void consoleLine(const std::string &text);
+
+// sdl_windows_kept.cpp: the windows' sizes and places kept between runs,
+// in the file rememberWindows named. Read as the console opens (a file
+// that cannot be used is a console line); each window's place as kept
+// (a frame's top left and the window's size), fitted to its screen, when
+// there is one; noteConsoleClosing notes the console's before it goes,
+// keepWindows writes them all as the display closes (display: its
+// windowed place).
+void readKeptWindows();
+bool keptConsole(PlaceRect *place);
+bool keptDisplay(PlaceRect *place, bool *fullscreen);
+PlaceRect frameOf(SDL_Window *window);
+void noteConsoleClosing();
+void keepWindows(const PlaceRect &display, bool fullscreen);
 
 // sdl_display.cpp: the display window.
 extern SDL_Window *g_display;

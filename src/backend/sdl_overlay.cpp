@@ -1,5 +1,7 @@
 // The SDL2 backend's text over the picture: a line at the picture's top
-// left, a line in its middle and a box of lines over both (the key help),
+// left, a line at its top in the middle across (clear of the object the
+// camera follows, at the picture's centre), lines in its middle and a box
+// of lines over them all (the key help),
 // white on a dark, half-transparent ground. It is drawn into the display
 // window after the picture, at the window's own pixels in a font sized to
 // the window, and never into the picture itself: screenshots and the
@@ -23,7 +25,7 @@ struct Block {
   SDL_Texture *texture = nullptr;
   int w = 0, h = 0;
 };
-enum { kCorner, kCentre, kPanel, kBlocks };
+enum { kCorner, kTop, kCentre, kPanel, kBlocks };
 Block g_blocks[kBlocks];
 
 TTF_Font *g_font = nullptr;
@@ -124,6 +126,11 @@ void drawOverlay(SDL_Renderer *r, int pictureW, int pictureH) {
     SDL_Rect at = {px + margin, py + margin, corner.w, corner.h};
     SDL_RenderCopy(r, corner.texture, nullptr, &at);
   }
+  const Block &top = g_blocks[kTop];
+  if (top.texture) {
+    SDL_Rect at = {std::max(0, px + (pw - top.w) / 2), py + margin, top.w, top.h};
+    SDL_RenderCopy(r, top.texture, nullptr, &at);
+  }
   for (int i : {int(kCentre), int(kPanel)}) {
     const Block &b = g_blocks[i];
     if (!b.texture) continue;
@@ -142,8 +149,9 @@ void closeOverlay() {
 
 namespace bk {
 
-void displayOverlay(const char *corner, const char *centre, const char *panel) {
+void displayOverlay(const char *corner, const char *top, const char *centre, const char *panel) {
   set(g_blocks[kCorner], corner);
+  set(g_blocks[kTop], top);
   set(g_blocks[kCentre], centre);
   set(g_blocks[kPanel], panel);
 }

@@ -188,6 +188,11 @@ void consoleText(int x, int y, const char *text, int len) {
   webConsoleText(x / kWebCellWidth, y / kWebLineHeight, std::string(text, size_t(len)).c_str());
 }
 
+// The page's console pane scrolls back by itself; the browser keeps no
+// window places of ours.
+bool consolePage(int) { return false; }
+void rememberWindows(const char *) {}
+
 // The browser's turn, once a frame: after a picture at the display's next
 // refresh (as a present waits for the retrace) or at once when the
 // picture asks for no wait; without a picture a short sleep, as the
@@ -240,8 +245,12 @@ void displayPresentBuffer(bool) {}
 
 void displayShow(bool shown) { webDisplayShow(shown); }
 
-void displayOverlay(const char *corner, const char *centre, const char *panel) {
-  webDisplayOverlay(corner ? corner : "", centre ? centre : "", panel ? panel : "");
+// The page has one place in the picture's middle: the top line there,
+// above the centre's.
+void displayOverlay(const char *corner, const char *top, const char *centre, const char *panel) {
+  std::string middle = top ? top : "";
+  if (centre && *centre) middle += (middle.empty() ? "" : "\n") + std::string(centre);
+  webDisplayOverlay(corner ? corner : "", middle.c_str(), panel ? panel : "");
 }
 
 // The canvas keeps the last picture, as the page's record of the run.

@@ -92,7 +92,16 @@ void consoleFontMetrics(int *cellWidth, int *height, int *ascent, int *externalL
 // Moves the pixels of the rectangle [l, r) x [t, b) by dy rows, clipped to it.
 void consoleScroll(int l, int t, int r, int b, int dy);
 // Black text on an opaque white background, top of the text cell at y.
+// Each call is a new line, the newest (the console keeps the last few
+// hundred, to draw them again and to scroll back to).
 void consoleText(int x, int y, const char *text, int len);
+// While the console has the keyboard focus: its lines scrolled back
+// (pages > 0) or forth by that many pages, and true; else false.
+bool consolePage(int pages);
+
+// Before consoleCreate: the file the windows' sizes and places are read
+// from as they open and written to when the display closes; empty: none.
+void rememberWindows(const char *stateFile);
 
 // Called once before draining events, at the top of each frame's message pump.
 void pumpEvents();
@@ -123,10 +132,10 @@ void displayPresentBuffer(bool vsync);
 void displayShow(bool shown);
 // Text over the picture, drawn into the display window after it and never
 // into it (screenshots and captures hold the picture alone): corner, a
-// line at the picture's top left; centre, a line in its middle; panel,
-// lines (split at '\n') in a box over both. Null or empty: none. Kept
-// until changed.
-void displayOverlay(const char *corner, const char *centre, const char *panel);
+// line at the picture's top left; top, a line at its top in the middle
+// across; centre, lines (split at '\n') in its middle; panel,
+// lines in a box over them all. Null or empty: none. Kept until changed.
+void displayOverlay(const char *corner, const char *top, const char *centre, const char *panel);
 // Closes it; `last` is the picture drawn since the last present.
 void displayClose(const uint32_t *last, int width, int height);
 // Whether a rasteriser board is present (the headless backend can deny it).

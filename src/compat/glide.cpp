@@ -68,10 +68,18 @@ static bool g_boardLook = false;
 static std::vector<uint32_t> g_lookPicture;
 
 // Drawing threads (0 until first asked: the machine's).
-// With more than one, the picture's tiles, whose triangles wait until the
-// picture is needed (raster_tiles.h).
+// With more than one, or on a picture of kTiledPixels or more, the
+// picture's tiles, whose triangles wait until the picture is needed
+// (raster_tiles.h).
 static int g_threads = 0;
 static RasterTiles g_tiles;
+// From this many pixels one thread draws tiles too: a tile's colour and
+// depth stay in the cache while its triangles are drawn, and its colour
+// goes out once. That outweighs the binning and the set-up per tile only
+// once the picture's colour and depth (8 bytes a pixel, here 32 MB) no
+// longer stay in a large processor cache: measured, one thread draws
+// 2560 x 1920 1.17 times as fast in tiles, 2240 x 1680 0.95 times.
+static const long kTiledPixels = 1L << 22;
 
 // With one thread, the triangles wait in a short queue, to be set up
 // several at once (rasterTriangles), and are drawn straight into the
@@ -98,6 +106,10 @@ static void enqueue(const RasterVertex &a, const RasterVertex &b, const RasterVe
   if (++g_queued == kQueued) flush();
 }
 
+static bool tiled() {
+  return grThreads() > 1 || long(g_surface.width) * long(g_surface.height) >= kTiledPixels;
+}
+
 int grThreads(void) {
   if (g_threads == 0) g_threads = std::min(rasterMachineThreads(), kGrMaxThreads);
   return g_threads;
@@ -107,9 +119,9 @@ void grSetThreads(int n) {
   flush();
   g_threads = n >= 1 && n <= kGrMaxThreads ? n : 0;
   g_tiles.use(g_pipeline, grThreads());
-  // One thread draws straight into the surface: it must hold the whole
-  // picture (the tiles are used only with more).
-  if (grThreads() == 1) g_tiles.resolve(g_surface);
+  // Without the tiles the triangles go straight into the surface: it must
+  // hold the whole picture.
+  if (!tiled()) g_tiles.resolve(g_surface);
 }
 
 void grSetLook(int look) { g_askedLook = look; }
@@ -196,7 +208,7 @@ void grSstIdle(void) {}
 void grBufferSwap(int swapInterval) {
   if (!g_open) return;
   const bool vsync = swapInterval > 0 && g_vsync;
-  if (grThreads() > 1) {
+  if (tiled()) {
     RasterShown shown;
     shown.pixels = bk::displayBuffer(g_surface.width, g_surface.height, &shown.pitch);
     shown.boardLook = g_boardLook;
@@ -213,7 +225,7 @@ void grBufferSwap(int swapInterval) {
 void grBufferClear(GrColor_t color, uint8_t alpha, uint16_t depth) {
   if (!g_open) return;
   flush();
-  if (grThreads() > 1) {
+  if (tiled()) {
     g_tiles.clear(rasterClearColor(color, alpha), rasterClearDepth(depth));
   } else {
     rasterClear(g_surface, color, alpha, depth);
@@ -324,7 +336,6 @@ static void draw(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
     g_tiles.use(g_pipeline, grThreads());
     g_dirty = false;
   }
-  const bool tiled = (g_threads ? g_threads : grThreads()) > 1;
   RasterVertex v[3] = {rasterVertex(*a), rasterVertex(*b), rasterVertex(*c)};
   if (g_scaled) {
     for (RasterVertex &q : v) {
@@ -333,7 +344,7 @@ static void draw(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
     }
   }
   if (offPicture(v[0], v[1], v[2])) return;
-  if (tiled)
+  if (tiled())
     g_tiles.add(v[0], v[1], v[2]);
   else
     enqueue(v[0], v[1], v[2]);
@@ -351,8 +362,8 @@ void guDrawTriangleWithClip(const GrVertex *a, const GrVertex *b, const GrVertex
   draw(a, b, c);
 }
 
-void grSetOverlay(const char *corner, const char *centre, const char *panel) {
-  bk::displayOverlay(corner, centre, panel);
+void grSetOverlay(const char *corner, const char *top, const char *centre, const char *panel) {
+  bk::displayOverlay(corner, top, centre, panel);
 }
 
 const RasterStates &grStates(void) { return g_states; }

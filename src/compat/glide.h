@@ -160,10 +160,12 @@ void grSetLook(int look);
 
 // Text shown over the picture in the display window, drawn after it and
 // never into it (the picture, grPicture, captures and screenshots hold no
-// text): corner, a line at the picture's top left; centre, a line in its
-// middle; panel, lines split at '\n' in a box over both. Null or empty:
-// none. Kept until changed; cheap to say again every frame.
-void grSetOverlay(const char *corner, const char *centre, const char *panel);
+// text): corner, a line at the picture's top left; top, a line at its
+// top in the middle across (clear of the object followed, at the
+// picture's centre); centre, lines split at '\n' in its middle; panel,
+// lines in a box over them all. Null or empty: none. Kept until changed;
+// cheap to say again every frame.
+void grSetOverlay(const char *corner, const char *top, const char *centre, const char *panel);
 
 // The size of the picture the next grSstWinOpen draws (the program's
 // screen stays 640 x 480; the picture is scaled from it): 0 x 0 for the

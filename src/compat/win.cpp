@@ -201,6 +201,13 @@ int ScrollWindow(HWND hwnd, int dx, int dy, const RECT *scroll, const RECT *clip
 
 int ValidateRect(HWND, const RECT *) { return 1; }  // nothing is ever repainted after a scroll
 
+bool ConsolePageKey(WPARAM key) {
+  if (key != VK_PRIOR && key != VK_NEXT) return false;
+  return g_window.alive && bk::consolePage(key == VK_PRIOR ? 1 : -1);
+}
+
+void RememberWindows(const char *stateFile) { bk::rememberWindows(stateFile ? stateFile : ""); }
+
 int MessageBox(HWND, const char *text, const char *caption, unsigned style) {
   bk::messageBox(caption ? caption : "", text ? text : "", style);
   return 1;

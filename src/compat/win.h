@@ -108,6 +108,17 @@ int TextOut(HDC hdc, int x, int y, const char *text, int len);
 // band keeps its old pixels unless a repaint erases it.
 int ScrollWindow(HWND hwnd, int dx, int dy, const RECT *scroll, const RECT *clip);
 int ValidateRect(HWND hwnd, const RECT *rect);
+// The window keeps the last few hundred lines written into it and draws
+// them again after a resize; the mouse wheel over it scrolls them back.
+// Page Up and Page Down while it has the keyboard focus scroll them back
+// and forth by a page: true when the key was one of those and the window
+// has the focus (the key is then the window's own).
+bool ConsolePageKey(WPARAM key);
+
+// Before the first window is created: the file the windows' sizes and
+// places are read from as they open and kept in at a normal exit; empty:
+// they open at their usual places and nothing is kept.
+void RememberWindows(const char *stateFile);
 
 // A modal message box; returns once it is dismissed.
 int MessageBox(HWND hwnd, const char *text, const char *caption, unsigned style);

@@ -322,7 +322,8 @@ void UseConfig(const Config &c) {
   // The loops before the threads that draw with them are started.
   rasterUseLoops(c.loops == ConfigLoops::plain  ? RasterLoops::plain
                  : c.loops == ConfigLoops::sse2 ? RasterLoops::sse2
-                                                : RasterLoops::avx2);
+                 : c.loops == ConfigLoops::avx2 ? RasterLoops::avx2
+                                                : RasterLoops::avx512);
   grSetResolution(s.resolutionWidth, s.resolutionHeight);
   grSetThreads(s.threads);
   grSetLook(c.boardLook ? GR_LOOK_BOARD : GR_LOOK_FULL);
@@ -338,6 +339,7 @@ void UseConfig(const Config &c) {
   if (s.keysAtStart) UseKeys = 1;  // as if Caps Lock had been pressed
   UseKeyPlaces(s.keys);
   JoyUsePadButtons(s.padButtons[kPadFire], s.padButtons[kPadTwin]);
+  RememberWindows(c.windowStateFile.c_str());
 }
 
 int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow) {
@@ -352,15 +354,17 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow)
   for (int i = 0; i < argc; i++)
     if (strcasecmp(argv[i], "/p") == 0 || strcasecmp(argv[i], "/c") == 0) std::exit(1);
 
-  mainhwnd = StartWindow(hInstance, iCmdShow);
-  Print(MyS);
-  // The configuration, its problems each on a line of their own.
+  // The configuration before the windows, which may open where they were
+  // left; its problems each on a line of their own once they are open.
   ConfigSources from;
   from.options = StartOptions();
   from.avx2 = rasterRuns(RasterLoops::avx2);
+  from.avx512 = rasterRuns(RasterLoops::avx512);
   std::vector<std::string> problems;
   const Config config = buildConfig(from, &problems);
   UseConfig(config);
+  mainhwnd = StartWindow(hInstance, iCmdShow);
+  Print(MyS);
   for (const std::string &problem : problems) {
     std::fprintf(stderr, "skyvex: %s\n", problem.c_str());
     std::snprintf(MyS, sizeof MyS, "%s", problem.c_str());

@@ -88,7 +88,6 @@ void ShowOverlay(void) {
   // none before the first second has ended.
   char fps[32] = "";
   if (ShowFps && dt3 > 0) std::snprintf(fps, sizeof fps, "%d FPS", oldframeCount);
-  std::string centre = ShowPause && paused ? "Paused" : "";
-  if (!UseKeys) centre += (centre.empty() ? "" : "\n") + std::string(kGate);
-  grSetOverlay(fps, centre.c_str(), KeyHelp ? KeyHelpText().c_str() : nullptr);
+  grSetOverlay(fps, ShowPause && paused ? "Paused" : nullptr, UseKeys ? nullptr : kGate,
+               KeyHelp ? KeyHelpText().c_str() : nullptr);
 }

@@ -152,7 +152,7 @@ LRESULT DemoWindowProc(HWND hwnd, unsigned iMsg, WPARAM wParam, LPARAM lParam) {
         UseKeys = UseKeys ? 0 : 1;
         Print(UseKeys ? "Keys on" : "Keys off: any key quits");
       } else if (UseKeys) {
-        move(gameKeyOf(wParam), {true, repeat});
+        if (!ConsolePageKey(wParam)) move(gameKeyOf(wParam), {true, repeat});
       } else {
         keys['Q'] = 1;
       }

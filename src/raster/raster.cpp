@@ -40,7 +40,8 @@ static int32_t depthOfBoardValue(uint16_t d) {
 // store with SSE2 (aligned, so that no store straddles two cache lines),
 // thirty-two with AVX2.
 void rasterFill32(uint32_t *p, size_t n, uint32_t v) {
-  if (rasterMachineLoops() == RasterLoops::avx2) return rasterFill32Avx2(p, n, v);
+  const RasterLoops loops = rasterMachineLoops();
+  if (loops == RasterLoops::avx2 || loops == RasterLoops::avx512) return rasterFill32Avx2(p, n, v);
   size_t i = 0;
   for (; i < n && (reinterpret_cast<uintptr_t>(p + i) & 15); i++) p[i] = v;
   const __m128i v4 = _mm_set1_epi32(int(v));
@@ -55,20 +56,43 @@ void rasterFill32(uint32_t *p, size_t n, uint32_t v) {
 
 // Streaming stores write whole cache lines to memory without reading
 // them first: for a picture written out once and not read again here.
-// Sixteen bytes at a time (aligned), the ends plainly.
+// Sixteen bytes at a time (aligned). Where a stretch does not begin or
+// end on sixteen bytes (a row of a picture whose width is no multiple of
+// four), its ends are written plainly, up to the cache line they lie in:
+// a line written both plainly and by streaming stores leaves the
+// processor in pieces, each far dearer than a plain store.
+static const uintptr_t kLineBytes = 64;
+// The words of a stretch of n from p to write plainly at its start (*head)
+// and at its end (*tail).
+static void plainEnds(const uint32_t *p, size_t n, size_t *head, size_t *tail) {
+  const uintptr_t from = reinterpret_cast<uintptr_t>(p), to = reinterpret_cast<uintptr_t>(p + n);
+  const uintptr_t first = from & 15 ? (from + kLineBytes - 1) & ~(kLineBytes - 1) : from;
+  const uintptr_t last = to & 15 ? to & ~(kLineBytes - 1) : to;
+  if (first >= last) {
+    *head = n, *tail = 0;
+    return;
+  }
+  *head = (first - from) / 4;
+  *tail = (to - last) / 4;
+}
+
 void rasterStream32(uint32_t *dst, const uint32_t *src, size_t n) {
+  size_t head, tail;
+  plainEnds(dst, n, &head, &tail);
   size_t i = 0;
-  for (; i < n && (reinterpret_cast<uintptr_t>(dst + i) & 15); i++) dst[i] = src[i];
-  for (; i + 4 <= n; i += 4)
+  for (; i < head; i++) dst[i] = src[i];
+  for (; i < n - tail; i += 4)
     _mm_stream_si128(reinterpret_cast<__m128i *>(dst + i), _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)));
   for (; i < n; i++) dst[i] = src[i];
 }
 
 void rasterStreamFill32(uint32_t *dst, size_t n, uint32_t v) {
+  size_t head, tail;
+  plainEnds(dst, n, &head, &tail);
   size_t i = 0;
-  for (; i < n && (reinterpret_cast<uintptr_t>(dst + i) & 15); i++) dst[i] = v;
+  for (; i < head; i++) dst[i] = v;
   const __m128i v4 = _mm_set1_epi32(int(v));
-  for (; i + 4 <= n; i += 4) _mm_stream_si128(reinterpret_cast<__m128i *>(dst + i), v4);
+  for (; i < n - tail; i += 4) _mm_stream_si128(reinterpret_cast<__m128i *>(dst + i), v4);
   for (; i < n; i++) dst[i] = v;
 }
 
@@ -151,14 +175,18 @@ static void buildFog(RasterPipeline &p) {
 bool rasterRuns(RasterLoops loops) {
 #if defined(__x86_64__) || defined(__i386__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
+  static const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 #else
-  static const bool avx2 = false;  // WebAssembly: raster_avx2_absent.cpp
+  static const bool avx2 = false, avx512 = false;  // WebAssembly: raster_avx2_absent.cpp
 #endif
-  return loops != RasterLoops::avx2 || avx2;
+  return loops == RasterLoops::avx512 ? avx512 : loops != RasterLoops::avx2 || avx2;
 }
 
 const char *rasterLoopsName(RasterLoops loops) {
-  return loops == RasterLoops::avx2 ? "avx2" : loops == RasterLoops::sse2 ? "sse2" : "plain";
+  return loops == RasterLoops::avx512 ? "avx512"
+         : loops == RasterLoops::avx2 ? "avx2"
+         : loops == RasterLoops::sse2 ? "sse2"
+                                      : "plain";
 }
 
 // The loops asked for at start-up, if any.
@@ -171,7 +199,9 @@ void rasterUseLoops(RasterLoops loops) {
 }
 
 RasterLoops rasterMachineLoops() {
-  static const RasterLoops best = rasterRuns(RasterLoops::avx2) ? RasterLoops::avx2 : RasterLoops::sse2;
+  static const RasterLoops best = rasterRuns(RasterLoops::avx512) ? RasterLoops::avx512
+                                  : rasterRuns(RasterLoops::avx2) ? RasterLoops::avx2
+                                                                  : RasterLoops::sse2;
   return g_loopsAsked ? g_askedLoops : best;
 }
 
@@ -179,7 +209,7 @@ void rasterCompile(RasterPipeline &p, const RasterStates &st, RasterLoops loops)
   p.states = st;
   buildFog(p);
   p.span = rasterPickSpan(st, loops, &p.spanName, &p.small, &p.smallRun, &p.smallLane);
-  p.wideSetup = loops == RasterLoops::avx2;
+  p.wideSetup = loops == RasterLoops::avx2 || loops == RasterLoops::avx512;
 }
 
 int rasterFogAmount(const RasterPipeline &p, float oow) {

@@ -119,7 +119,7 @@ struct RasterPipeline {
   RasterSmallFn small = nullptr;              // null: small triangles take `span` too
   RasterSmallRunFn smallRun = nullptr;        // with `small`: the same loop for a batch
   RasterSmallLaneFn smallLane = nullptr;      // and for one of a batch, inside a clip
-  const char *spanName = "";                 // "avx2", "sse2" or "plain"
+  const char *spanName = "";                 // "avx512", "avx2", "sse2" or "plain"
   bool wideSetup = false;                     // set-up compiled for AVX2 (the same planes)
   uint64_t fogWeights[kFogLutSize] = {};      // f, f, f, 0 as 16-bit lanes (B, G, R, A)
   // f alone, 16 bits an entry, and eight more entries past the last (as
@@ -129,20 +129,21 @@ struct RasterPipeline {
 };
 
 // Which inner loops a pipeline uses: only the plain per-pixel loop that
-// handles every state combination, the SSE2 loops, or the AVX2 loops (and
-// the set-up compiled for AVX2). All give the same pixels; the plain loop
-// is the reference the others are tested against.
-enum class RasterLoops { plain, sse2, avx2 };
+// handles every state combination, the SSE2 loops, the AVX2 loops (and
+// the set-up compiled for AVX2), or the AVX2 loops with the AVX-512 span
+// loop. All give the same pixels; the plain loop is the reference the
+// others are tested against.
+enum class RasterLoops { plain, sse2, avx2, avx512 };
 // The loops of this run: those rasterUseLoops asked for, else the best the
-// processor runs (AVX2 when it has it, else SSE2). Nothing else asks the
-// processor what it runs.
+// processor runs (AVX-512 when it has it, else AVX2, else SSE2). Nothing
+// else asks the processor what it runs.
 RasterLoops rasterMachineLoops();
 // Asks for the loops of the run, before anything is drawn; loops this
 // processor does not run are not taken.
 void rasterUseLoops(RasterLoops loops);
 // Whether this processor runs those loops.
 bool rasterRuns(RasterLoops loops);
-// "plain", "sse2" or "avx2".
+// "plain", "sse2", "avx2" or "avx512".
 const char *rasterLoopsName(RasterLoops loops);
 
 // Compiles states into a pipeline. The vector loops serve the state

@@ -4,7 +4,9 @@
 // wrapper V (raster_span.cpp: four pixels in 128 bits; raster_span_avx2.cpp:
 // eight in 256, two halves of four), so each gets its own copy.
 //
-// V provides I and F (integer and float registers of V::kPixels lanes)
+// V provides I and F (integer and float registers of V::kPixels lanes),
+// Lanes (which of those lanes are drawn: a register of all-ones and zero lanes
+// for SSE2 and AVX2, a mask register for AVX-512; the compares give it)
 // and the operations below; each is one or two of its instructions. A
 // register of channels holds two pixels to each 128 bits as 16-bit lanes
 // B, G, R, A, so that fog and blend are a few multiplies per pair.
@@ -65,14 +67,14 @@ struct RasterPixels {
   // no lane. RUN: the pixels are neighbours in one row (V may look the fog
   // up faster then).
   template <bool EARLY_OUT, bool RUN, class M>
-  __attribute__((always_inline)) inline void draw(I m, I c, F fx, F orow, const M &at) const {
+  __attribute__((always_inline)) inline void draw(typename V::Lanes m, I c, F fx, F orow, const M &at) const {
     const I bits = V::noNegative(V::bits(V::addf(orow, V::mulf(ox, fx))));
     const I d = V::sub32(depthBase, bits);
 
     I oldDepth = zero;
     if (DEPTH_FN != kRasterAlways || DEPTH_WRITE) oldDepth = at.loadDepth();
     switch (DEPTH_FN) {
-      case kRasterNever: m = zero; break;
+      case kRasterNever: m = V::noLanes(); break;
       case kRasterLess: m = V::and_(m, V::gt32(oldDepth, d)); break;
       case kRasterEqual: m = V::and_(m, V::eq32(d, oldDepth)); break;
       case kRasterLessEqual: m = V::andnot(V::gt32(d, oldDepth), m); break;

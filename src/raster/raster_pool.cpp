@@ -30,6 +30,12 @@ static std::atomic<int> g_claimHold{0};
 
 void rasterPoolHoldClaims(int microseconds) { g_claimHold.store(std::max(microseconds, 0)); }
 
+static void holdClaim(bool helper) {
+  if (helper)
+    if (const int hold = g_claimHold.load(std::memory_order_relaxed))
+      std::this_thread::sleep_for(std::chrono::microseconds(hold));
+}
+
 RasterPool &rasterPool() {
   static RasterPool p;
   return p;
@@ -44,16 +50,21 @@ RasterPool::~RasterPool() {
   for (std::thread &t : threads_) t.join();
 }
 
+// A band's word: the jobs from front up to back.
+static uint64_t bandOf(uint32_t front, uint32_t back) { return uint64_t(front) | uint64_t(back) << 32; }
+
 void RasterPool::run(int threads, int jobs, const std::function<void(int, int)> &job) {
-  const int helpers = std::min(threads, jobs) - 1;
+  const int helpers = std::min({threads, jobs, kRunThreads}) - 1;
   if (helpers <= 0) {
     for (int i = 0; i < jobs; i++) job(i, 0);
     return;
   }
   start(helpers);
   job_ = &job;
-  jobs_ = jobs;
-  next_.store(0, std::memory_order_relaxed);
+  runThreads_ = helpers + 1;
+  for (int b = 0; b < runThreads_; b++)
+    bands_[b].jobs.store(bandOf(uint32_t(int64_t(jobs) * b / runThreads_), uint32_t(int64_t(jobs) * (b + 1) / runThreads_)),
+                         std::memory_order_relaxed);
   running_.store(helpers, std::memory_order_relaxed);
   // The run's number and its helper count in one word, so that a helper
   // reads both of the same run; published after the rest.
@@ -114,8 +125,49 @@ void RasterPool::waitUntil(Done done) {
   finished_.wait(lock, done);
 }
 
+// Why no job of a run is run twice or lost: every job lies in one band at
+// the start, and it is run only by the thread whose compare-and-swap on
+// that band's word moved the front past it or the back below it. A swap
+// succeeds only on the very word it read, which had front below back, and
+// moves one end by one, so two threads can never take the same job (they
+// would both have swapped from the same word: only one of them can), and
+// the ends never cross. A thread ends its part only when it has found
+// every band empty, so every job is taken before the last thread's part
+// ends, and the caller returns only after that. The words are set again
+// only by the next run, after every helper has ended its part of this one.
+bool RasterPool::claimFront(int band, bool helper, int *job) {
+  std::atomic<uint64_t> &w = bands_[band].jobs;
+  uint64_t v = w.load(std::memory_order_relaxed);
+  while (uint32_t(v) < uint32_t(v >> 32)) {
+    holdClaim(helper);
+    if (w.compare_exchange_weak(v, v + 1, std::memory_order_relaxed)) {
+      *job = int(uint32_t(v));
+      return true;
+    }
+  }
+  return false;
+}
+
+bool RasterPool::claimBack(int band, bool helper, int *job) {
+  std::atomic<uint64_t> &w = bands_[band].jobs;
+  uint64_t v = w.load(std::memory_order_relaxed);
+  while (uint32_t(v) < uint32_t(v >> 32)) {
+    holdClaim(helper);
+    if (w.compare_exchange_weak(v, v - (uint64_t(1) << 32), std::memory_order_relaxed)) {
+      *job = int(uint32_t(v >> 32)) - 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Its own band from the front, then the others' from the back, from the
+// next thread's on.
 void RasterPool::take(int worker) {
-  for (int i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < jobs_;) (*job_)(i, worker);
+  const bool helper = worker != 0;
+  for (int i; claimFront(worker, helper, &i);) (*job_)(i, worker);
+  for (int k = 1; k < runThreads_; k++)
+    for (int i, band = (worker + k) % runThreads_; claimBack(band, helper, &i);) (*job_)(i, worker);
 }
 
 // Takes task number `at` by moving claimed_ from at to at + 1. No slot is
@@ -131,9 +183,7 @@ void RasterPool::take(int worker) {
 bool RasterPool::claim(Task *t, bool helper) {
   uint64_t at = claimed_.load();
   while (at < posted_.load()) {
-    if (helper)
-      if (const int hold = g_claimHold.load(std::memory_order_relaxed))
-        std::this_thread::sleep_for(std::chrono::microseconds(hold));
+    holdClaim(helper);
     if (claimed_.compare_exchange_weak(at, at + 1)) {
       *t = tasks_[at % kTasks];
       return true;

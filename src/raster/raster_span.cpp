@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "raster/raster_avx2.h"
+#include "raster/raster_avx512.h"
 #include "raster/raster_pixels.h"
 
 static bool depthPasses(int fn, int32_t d, int32_t old) {
@@ -105,6 +106,8 @@ struct Vec128 {
   using I = __m128i;
   using F = __m128;
   static I zero() { return _mm_setzero_si128(); }
+  using Lanes = I;  // all ones in a lane drawn
+  static Lanes noLanes() { return zero(); }
   static I set32(int v) { return _mm_set1_epi32(v); }
   static I set16(short v) { return _mm_set1_epi16(v); }
   static I set64(int64_t v) { return _mm_set1_epi64x(v); }
@@ -227,12 +230,18 @@ RasterSpanFn rasterPickSpan(const RasterStates &st, RasterLoops loops, const cha
   const int fn = depthOn ? st.depthFunction : kRasterAlways;
   const bool write = depthOn && st.depthMask;
   const bool fog = st.fogMode == kRasterFogTable;
-  if (loops == RasterLoops::avx2) {
+  if (loops == RasterLoops::avx2 || loops == RasterLoops::avx512) {
     const RasterAvx2Loops l = rasterPickAvx2(fn, write, fog, alphaBlend);
-    *name = "avx2";
     *small = l.small;
     *smallRun = l.smallRun;
     *smallLane = l.smallLane;
+    if (loops == RasterLoops::avx512) {
+      // Small triangles keep the AVX2 small loop: its pieces of four fill
+      // its lanes, which sixteen would not.
+      *name = "avx512";
+      return rasterPickAvx512(fn, write, fog, alphaBlend);
+    }
+    *name = "avx2";
     return l.span;
   }
   *name = "sse2";

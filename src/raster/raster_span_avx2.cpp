@@ -18,6 +18,8 @@ struct Vec256 {
   using I = __m256i;
   using F = __m256;
   static I zero() { return _mm256_setzero_si256(); }
+  using Lanes = I;  // all ones in a lane drawn
+  static Lanes noLanes() { return zero(); }
   static I set32(int v) { return _mm256_set1_epi32(v); }
   static I set16(short v) { return _mm256_set1_epi16(v); }
   static I set64(int64_t v) { return _mm256_set1_epi64x(v); }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "support/resolution.h"
+#include "support/window_state.h"
 
 namespace {
 
@@ -25,7 +26,10 @@ std::string printed(const char *format, ...) {
 }
 
 const char *loopsName(ConfigLoops loops) {
-  return loops == ConfigLoops::plain ? "plain" : loops == ConfigLoops::sse2 ? "sse2" : "avx2";
+  return loops == ConfigLoops::plain  ? "plain"
+         : loops == ConfigLoops::sse2 ? "sse2"
+         : loops == ConfigLoops::avx2 ? "avx2"
+                                      : "avx512";
 }
 
 }  // namespace
@@ -55,7 +59,7 @@ Config buildConfig(const ConfigSources &from, std::vector<std::string> *problems
     problems->push_back("SKYVEX_LOOK=" + quotedInProblem(from.getenv("SKYVEX_LOOK")) +
                         " is not board or full; showing the picture in full colour");
 
-  const ConfigLoops best = from.avx2 ? ConfigLoops::avx2 : ConfigLoops::sse2;
+  const ConfigLoops best = from.avx512 ? ConfigLoops::avx512 : from.avx2 ? ConfigLoops::avx2 : ConfigLoops::sse2;
   const std::string loops = valueOf(from, "SKYVEX_CPU");
   c.loops = best;
   if (loops == "plain") {
@@ -63,10 +67,17 @@ Config buildConfig(const ConfigSources &from, std::vector<std::string> *problems
   } else if (loops == "sse2") {
     c.loops = ConfigLoops::sse2;
   } else if (loops == "avx2") {
-    if (!from.avx2)
+    if (from.avx2)
+      c.loops = ConfigLoops::avx2;
+    else
       problems->push_back(printed("SKYVEX_CPU=avx2, but this processor has no AVX2; using %s", loopsName(best)));
+  } else if (loops == "avx512") {
+    if (from.avx512)
+      c.loops = ConfigLoops::avx512;
+    else
+      problems->push_back(printed("SKYVEX_CPU=avx512, but this processor has no AVX-512; using %s", loopsName(best)));
   } else if (!loops.empty()) {
-    problems->push_back(printed("SKYVEX_CPU=%s is not plain, sse2 or avx2; using %s", from.getenv("SKYVEX_CPU"),
+    problems->push_back(printed("SKYVEX_CPU=%s is not plain, sse2, avx2 or avx512; using %s", from.getenv("SKYVEX_CPU"),
                                 loopsName(best)));
   }
 
@@ -77,5 +88,7 @@ Config buildConfig(const ConfigSources &from, std::vector<std::string> *problems
     problems->push_back(printed("SKYVEX_THREADS=%s is not a thread count from 1 to %d; using the machine's",
                                 from.getenv("SKYVEX_THREADS"), kMaxThreads));
   if (from.options.threads > 0) s.threads = from.options.threads;
+
+  if (s.rememberWindow) c.windowStateFile = windowStatePath(from.getenv("XDG_STATE_HOME"), from.getenv("HOME"));
   return c;
 }

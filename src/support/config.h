@@ -17,7 +17,7 @@ struct ConfigOptions {
 };
 
 // The pixel loops that draw (SKYVEX_CPU); every choice draws the same picture.
-enum class ConfigLoops { plain, sse2, avx2 };
+enum class ConfigLoops { plain, sse2, avx2, avx512 };
 
 struct Config {
   // The settings file's values, with the picture size and the thread
@@ -25,6 +25,9 @@ struct Config {
   Settings settings;
   bool boardLook = false;  // SKYVEX_LOOK=board: the picture as the board's 16-bit colour showed it
   ConfigLoops loops = ConfigLoops::sse2;
+  // The file the windows' places are kept in between runs
+  // (windowStatePath); empty with remember_window = no, or with no home.
+  std::string windowStateFile;
 };
 
 // Where the values come from besides the options.
@@ -35,6 +38,9 @@ struct ConfigSources {
   // The processor runs the AVX2 loops: they are the best, and SKYVEX_CPU
   // may ask for them.
   bool avx2 = false;
+  // It runs the AVX-512 span loop: then that is the best (measured faster
+  // than AVX2's), and SKYVEX_CPU may ask for it.
+  bool avx512 = false;
 };
 
 // The configuration. Adds one line to *problems for each problem (the

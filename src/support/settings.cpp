@@ -127,6 +127,8 @@ const Rule kRules[] = {
     {"show_pause", "yes or no", [](const std::string &v, Settings &s) { return readYesNo(v, &s.showPause); }},
     {"keys_at_start", "yes or no",
      [](const std::string &v, Settings &s) { return readYesNo(v, &s.keysAtStart); }},
+    {"remember_window", "yes or no",
+     [](const std::string &v, Settings &s) { return readYesNo(v, &s.rememberWindow); }},
 };
 
 // The rules above, then one for each of the game's keys and pad buttons.

@@ -27,6 +27,7 @@ struct Settings {
   bool showFps = false;       // the frame rate over the picture
   bool showPause = false;     // "Paused" over the picture while paused
   bool keysAtStart = false;   // the keys on from the start, as after Caps Lock
+  bool rememberWindow = true; // the windows open where and as large as they were left
   // The key each of the game's keys is at (key_forward = S, ...), and the
   // pad button each fire button is (pad_fire = x, ...).
   KeyPlaces keys = originalKeyPlaces();

@@ -23,3 +23,5 @@ settings_file() {
   mkdir -p "$XDG_CONFIG_HOME/skyvex"
   cat >"$XDG_CONFIG_HOME/skyvex/skyvex.conf"
 }
+# The windows' places kept between runs: a folder of the test's own too.
+export XDG_STATE_HOME="$WORK/state"

@@ -43,6 +43,8 @@ nodisplay() {  # nodisplay DESCRIPTION EXPECTED-LINE ENV...
 }
 nodisplay "an X display with no server" \
   "skyvex: cannot open the X display :$free; run it in an X or Wayland session" -u WAYLAND_DISPLAY DISPLAY=:$free
+nodisplay "an empty DISPLAY" \
+  "skyvex: DISPLAY is set but empty; run it in an X or Wayland session" -u WAYLAND_DISPLAY DISPLAY=
 nodisplay "a Wayland display without XDG_RUNTIME_DIR" \
   "skyvex: cannot reach the Wayland display wayland-skyvex-none (XDG_RUNTIME_DIR is not set); run it in an X or Wayland session" \
   -u DISPLAY -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-skyvex-none

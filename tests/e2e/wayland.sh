@@ -59,6 +59,7 @@ sent() {
 }
 
 start() {
+  rm -rf "$XDG_STATE_HOME"  # the usual places each time
   env -u DISPLAY WAYLAND_DISPLAY="$socket" WAYLAND_DEBUG=client "$SKYVEX" >"$WORK/out" 2>"$WORK/err" &
   pid=$!
   for i in $(seq 200); do

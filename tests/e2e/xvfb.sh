@@ -336,7 +336,8 @@ wait_end
 check "quit after the key help exit code" 0 "$rc"
 
 # 9. show_fps and show_pause: the frame rate at the picture's top left and
-# "Paused" in its middle, over the paused picture but not in a screenshot.
+# "Paused" at its top, clear of the object followed in the middle, over
+# the paused picture but not in a screenshot.
 printf 'show_fps = yes\nshow_pause = yes\n' | settings_file
 start
 timeout 5 xdotool windowfocus --sync "$display" 2>/dev/null
@@ -347,11 +348,11 @@ press p
 capture_settled status
 cp "$(screenshot 1)" "$WORK/status-shot.png"
 corner=$(compare -metric AE "$WORK/status.png[160x60+0+0]" "$WORK/status-shot.png[160x60+0+0]" null: 2>&1)
-middle=$(compare -metric AE "$WORK/status.png[200x80+220+200]" "$WORK/status-shot.png[200x80+220+200]" null: 2>&1)
+top=$(compare -metric AE "$WORK/status.png[200x60+220+0]" "$WORK/status-shot.png[200x60+220+0]" null: 2>&1)
 [ "$corner" -gt 100 ] || fail "show_fps: the frame rate over the picture's top left ($corner pixels differ)"
-[ "$middle" -gt 100 ] || fail "show_pause: \"Paused\" over its middle ($middle pixels differ)"
-check "show_fps and show_pause: nothing else drawn over the picture" 0 \
-  "$(compare -metric AE "$WORK/status.png[640x200+0+280]" "$WORK/status-shot.png[640x200+0+280]" null: 2>&1)"
+[ "$top" -gt 100 ] || fail "show_pause: \"Paused\" over its top ($top pixels differ)"
+check "show_fps and show_pause: nothing else drawn over the picture, its middle clear" 0 \
+  "$(compare -metric AE "$WORK/status.png[640x420+0+60]" "$WORK/status-shot.png[640x420+0+60]" null: 2>&1)"
 [ -n "$SKYVEX_SHOTS" ] && cp "$WORK/status.png" "$SKYVEX_SHOTS/fps-and-pause.png"
 press q
 wait_end

@@ -1,7 +1,8 @@
 # Where the two windows of the real program open on a 1280 x 1024 screen,
 # how the display window keeps the picture's aspect when resized, and
 # Alt+Enter fullscreen on and off: first without a window manager, then
-# under a small one (openbox), then after it has gone. SKYVEX_SHOTS, if
+# under a small one (openbox), where the windows also open as they were
+# left at the next start, then after it has gone. SKYVEX_SHOTS, if
 # set, is a folder that gets a picture of the whole screen from the first
 # two parts.
 . "$(dirname "$0")/lib.sh"
@@ -152,7 +153,59 @@ expect_size "and Alt+Enter gives it its usual size" "$display" "640 480"
 quit "fullscreen = yes under openbox"
 rm "$XDG_CONFIG_HOME/skyvex/skyvex.conf"
 
-# 3. A window manager that has gone (killed) leaves its check property on
+# 3. Under openbox still: both windows as the user left them at the next
+# start, the display's full screen too; a damaged file and one with a
+# size too large for the screen; remember_window = no.
+start
+timeout 5 xdotool windowsize "$console" 500 400 windowmove "$console" 40 60
+timeout 5 xdotool windowsize "$display" 700 500 windowmove "$display" 560 120
+expect_size "the console takes its new size" "$console" "500 400"
+expect_size "the display takes its new size" "$display" "700 500"
+sleep 0.5
+left_console=$(geom "$console") left_display=$(geom "$display")
+quit "moved and resized"
+start kept
+expect_geom "the console opens where and as large as it was left" "$console" "$left_console"
+expect_geom "the display opens where and as large as it was left" "$display" "$left_display"
+alt_enter
+expect_geom "Alt+Enter: full screen" "$display" "0 0 1280 1024"
+quit "left at full screen"
+start kept
+expect_geom "left at full screen, the display opens at full screen" "$display" "0 0 1280 1024"
+alt_enter
+expect_geom "and Alt+Enter gives it the place it was left at" "$display" "$left_display"
+screen_shot kept-places
+quit "kept full screen"
+
+kept=$XDG_STATE_HOME/skyvex/window
+start
+usual_console=$(geom "$console") usual_display=$(geom "$display")
+quit "usual places"
+printf 'skyvex window 1\nconsole 40 60 500\n' >"$kept"
+start kept
+check "a damaged state file is one line" \
+  "skyvex: $kept is not a window state this program wrote, or is damaged; the windows open at their usual places" \
+  "$(grep 'window state' "$WORK/err")"
+expect_geom "and the console opens at its usual place" "$console" "$usual_console"
+expect_geom "and the display at its usual place" "$display" "$usual_display"
+quit "damaged state file"
+printf 'skyvex window 1\nconsole 100 80 500 400\ndisplay 300 40 3000 2000\nfullscreen no\n' >"$kept"
+start kept
+read x y w h <<<"$(geom "$display")"
+read l r t b <<<"$(frame "$display")"
+[ $((x - l)) -ge 0 ] && [ $((y - t)) -ge 0 ] && [ $((x + w + r)) -le 1280 ] && [ $((y + h + b)) -le 1024 ] ||
+  fail "a display too large for the screen is fitted to it ($x $y $w x $h)"
+quit "too large"
+echo "remember_window = no" | settings_file
+rm -rf "$XDG_STATE_HOME"
+start kept
+timeout 5 xdotool windowsize "$console" 500 400
+expect_size "the console takes its new size" "$console" "500 400"
+quit "remember_window = no"
+[ -e "$kept" ] && fail "remember_window = no: no state file written"
+rm "$XDG_CONFIG_HOME/skyvex/skyvex.conf"
+
+# 4. A window manager that has gone (killed) leaves its check property on
 # the root window, naming a window that no longer exists: Alt+Enter still
 # fills the screen. (The server runs with -noreset, so it keeps the
 # property when its last client leaves.)

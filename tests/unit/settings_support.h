@@ -38,6 +38,7 @@ struct LoadedFile {
 inline Config ProgramConfig(std::vector<std::string> *problems) {
   ConfigSources from;
   from.avx2 = rasterRuns(RasterLoops::avx2);
+  from.avx512 = rasterRuns(RasterLoops::avx512);
   return buildConfig(from, problems);
 }
 

@@ -50,21 +50,22 @@ TEST_F(OverlayTest, FrameRateAndPauseOnlyAsTheSettingsAsk) {
   oldframeCount = 57;
   frame();
   EXPECT_EQ(headless::overlay().corner, "");
-  EXPECT_EQ(headless::overlay().centre, "");
+  EXPECT_EQ(headless::overlay().top, "");
 
   ConfiguredFile f("show_fps = yes\nshow_pause = yes\n");
   frame();
   EXPECT_EQ(headless::overlay().corner, "57 FPS");
-  EXPECT_EQ(headless::overlay().centre, "Paused");
+  EXPECT_EQ(headless::overlay().top, "Paused");
+  EXPECT_EQ(headless::overlay().centre, "") << "the middle, where the object followed is, stays clear";
   paused = 0;
   dt3 = 0;  // no whole second counted yet
   frame();
   EXPECT_EQ(headless::overlay().corner, "");
-  EXPECT_EQ(headless::overlay().centre, "");
+  EXPECT_EQ(headless::overlay().top, "");
 }
 
-// Until Caps Lock the picture says how to play, under "Paused" when
-// that shows too.
+// Until Caps Lock the picture says how to play in its middle, "Paused"
+// staying at its top.
 TEST_F(OverlayTest, TheGateIsShownUntilCapsLock) {
   const std::string gate = "Press Caps Lock to play. Any other key quits.";
   UseKeys = 0;
@@ -73,10 +74,12 @@ TEST_F(OverlayTest, TheGateIsShownUntilCapsLock) {
   ConfiguredFile f("show_pause = yes\n");
   paused = 1;
   frame();
-  EXPECT_EQ(headless::overlay().centre, "Paused\n" + gate);
+  EXPECT_EQ(headless::overlay().centre, gate);
+  EXPECT_EQ(headless::overlay().top, "Paused");
   UseKeys = 1;
   frame();
-  EXPECT_EQ(headless::overlay().centre, "Paused");
+  EXPECT_EQ(headless::overlay().centre, "");
+  EXPECT_EQ(headless::overlay().top, "Paused");
 }
 
 // The key help names the keys where the settings put them, and as they

@@ -13,6 +13,7 @@
 
 #include "tools/raster_scene.h"
 #include "raster/raster.h"
+#include "raster/raster_span.h"
 
 namespace {
 
@@ -38,18 +39,20 @@ int channel(uint32_t c, int shift) { return int((c >> shift) & 255); }
 class RasterOnEachLoop : public testing::TestWithParam<RasterLoops> {
  protected:
   void SetUp() override {
-    if (!rasterRuns(GetParam())) GTEST_SKIP() << "this processor has no AVX2";
+    if (!rasterRuns(GetParam())) GTEST_SKIP() << "this processor does not run the " << rasterLoopsName(GetParam()) << " loops";
   }
 };
 std::string loopsName(const testing::TestParamInfo<RasterLoops> &info) {
-  return info.param == RasterLoops::avx2 ? "avx2" : info.param == RasterLoops::sse2 ? "sse2" : "plain";
+  return rasterLoopsName(info.param);
 }
 INSTANTIATE_TEST_SUITE_P(Raster, RasterOnEachLoop,
-                         testing::Values(RasterLoops::plain, RasterLoops::sse2, RasterLoops::avx2), loopsName);
+                         testing::Values(RasterLoops::plain, RasterLoops::sse2, RasterLoops::avx2, RasterLoops::avx512),
+                         loopsName);
 
 // The same for the vector loops, which are compared with the plain one.
 class RasterVectorLoops : public RasterOnEachLoop {};
-INSTANTIATE_TEST_SUITE_P(Raster, RasterVectorLoops, testing::Values(RasterLoops::sse2, RasterLoops::avx2), loopsName);
+INSTANTIATE_TEST_SUITE_P(Raster, RasterVectorLoops,
+                         testing::Values(RasterLoops::sse2, RasterLoops::avx2, RasterLoops::avx512), loopsName);
 
 // The reference: every pixel centre of a w x h surface tested against the
 // three edge functions in long double (exact for the coordinates used
@@ -341,7 +344,7 @@ TEST_P(RasterOnEachLoop, SmallTrianglesMeetingOnPixelCentresAreDrawnOnce) {
     }
     RasterPipeline p;
     rasterCompile(p, st, GetParam());
-    if (GetParam() == RasterLoops::avx2) {
+    if (GetParam() == RasterLoops::avx2 || GetParam() == RasterLoops::avx512) {
       ASSERT_NE(p.small, nullptr) << "the small-triangle loop";
     }
     RasterSurface s;
@@ -400,6 +403,30 @@ TEST(Raster, ClearFillsEveryWordOfBothBuffers) {
       ASSERT_EQ(s.depth[i], depth) << "depth word " << i;
     }
   }
+}
+
+// The streaming copy and fill write exactly their stretch, at every
+// start within a cache line and every length around a few lines: the
+// streamed middle, the plain ends, and stretches too short for a line.
+TEST(Raster, StreamingStoresWriteTheirStretchAndNothingElse) {
+  alignas(64) uint32_t to[128];
+  uint32_t from[128];
+  for (int i = 0; i < 128; i++) from[i] = 0x1000u + uint32_t(i);
+  for (int start = 0; start < 20; start++)
+    for (int n = 0; n <= 90; n++)
+      for (bool fill : {false, true}) {
+        std::fill(to, to + 128, 0xDEADBEEFu);
+        if (fill)
+          rasterStreamFill32(to + start, size_t(n), 7u);
+        else
+          rasterStream32(to + start, from, size_t(n));
+        rasterStreamDone();
+        for (int i = 0; i < 128; i++) {
+          const bool in = i >= start && i < start + n;
+          const uint32_t want = !in ? 0xDEADBEEFu : fill ? 7u : from[i - start];
+          ASSERT_EQ(to[i], want) << (fill ? "fill" : "copy") << " of " << n << " from word " << start << ": word " << i;
+        }
+      }
 }
 
 TEST(Raster, DepthNearerWinsEqualDrawsClearIsFarthest) {
@@ -517,7 +544,7 @@ TEST_P(RasterVectorLoops, EveryStateCombinationEqualsThePlainLoop) {
     RasterPipeline fast, plain;
     rasterCompile(fast, st, GetParam());
     rasterCompile(plain, st, RasterLoops::plain);
-    ASSERT_STRNE(fast.spanName, "plain");
+    ASSERT_STREQ(fast.spanName, rasterLoopsName(GetParam())) << "the loops asked for";
     RasterSurface a, b;
     a.resize(101, 67);
     b.resize(101, 67);

@@ -60,19 +60,32 @@ std::vector<uint32_t> deviceScene(int width, int height, int threads) {
   return out;
 }
 
+// The scene drawn triangle by triangle straight into one surface of that
+// size, its vertices scaled as the device scales them.
+std::vector<uint32_t> directScene(int width, int height) {
+  RasterPipeline p;
+  rasterCompile(p, rasterSceneStates());
+  RasterSurface s;
+  s.resize(width, height);
+  rasterClear(s, 0x202040, 0, 0xFFFF);
+  const float sx = float(width) / 640.0f, sy = float(height) / 480.0f;
+  rasterSceneTriangles([&](RasterVertex a, RasterVertex b, RasterVertex c) {
+    for (RasterVertex *v : {&a, &b, &c}) v->x *= sx, v->y *= sy;
+    rasterTriangle(s, p, a, b, c);
+  });
+  return std::vector<uint32_t>(s.color.begin(), s.color.begin() + size_t(width) * size_t(height));
+}
+
+// On one thread too the device draws a large picture in tiles, a small
+// one straight into the surface: both are the direct drawing's picture.
 TEST(RasterThreads, TheSceneIsTheSameOnEveryThreadCountAtEverySize) {
-  RasterSurface direct;
-  drawRasterScene(direct);
-  const std::vector<uint32_t> golden(direct.color.begin(), direct.color.begin() + 640 * 480);
   const struct {
     int w, h;
   } sizes[] = {{640, 480}, {1280, 960}, {1001, 751}, {2880, 2160}};
   for (const auto &sz : sizes) {
     const std::vector<uint32_t> one = deviceScene(sz.w, sz.h, 1);
     ASSERT_EQ(one.size(), size_t(sz.w) * size_t(sz.h)) << sz.w << " x " << sz.h;
-    if (sz.w == 640) {
-      EXPECT_TRUE(one == golden) << "the device draws what the rasteriser draws";
-    }
+    EXPECT_TRUE(one == directScene(sz.w, sz.h)) << sz.w << " x " << sz.h << ": the device draws what the rasteriser draws";
     for (int threads : {2, 7, 16})
       EXPECT_TRUE(deviceScene(sz.w, sz.h, threads) == one) << sz.w << " x " << sz.h << ", " << threads << " threads";
   }
@@ -309,6 +322,31 @@ TEST(RasterThreads, AHeldUpHelperTakesNoTaskOfTheNextDrawing) {
   }
   rasterPoolHoldClaims(0);
   EXPECT_EQ(wrong, 0) << "of " << drawings << " drawings on " << threads << " threads, unlike the one-thread picture";
+}
+
+// Runs of every size, from fewer jobs than threads to many per thread,
+// one after another on more threads than processors, half of them with
+// the helpers held up between reading a band and claiming from it: every
+// job runs once a run, on one of the run's threads.
+TEST(RasterThreads, EveryJobOfARunRunsOnceOnItsThreads) {
+  const int threads = std::min(2 * rasterMachineThreads(), int(RasterPool::kRunThreads));
+  RasterPool pool;
+  int wrong = 0, wrongWorker = 0;
+  for (int r = 0; r < 120; r++) {
+    rasterPoolHoldClaims(r % 2 ? 50 : 0);
+    const int jobs = 1 + (r * 37) % 300;
+    std::vector<std::atomic<int>> runs(static_cast<size_t>(jobs));
+    std::atomic<int> outside{0};
+    pool.run(threads, jobs, [&](int i, int worker) {
+      if (i >= 0 && i < jobs) runs[size_t(i)].fetch_add(1);
+      if (i < 0 || i >= jobs || worker < 0 || worker >= std::min(threads, jobs)) outside.fetch_add(1);
+    });
+    for (const std::atomic<int> &n : runs) wrong += n.load() != 1;
+    wrongWorker += outside.load();
+  }
+  rasterPoolHoldClaims(0);
+  EXPECT_EQ(wrong, 0) << "jobs run other than once, on " << threads << " threads";
+  EXPECT_EQ(wrongWorker, 0) << "jobs outside the run, or run on a thread outside it";
 }
 
 // A batch of more tasks than it has room for, twice in a row, with the

@@ -25,6 +25,7 @@ struct Sources {
   ScratchFolder folder;
   Variables vars;
   ConfigOptions options;
+  bool avx512 = false;  // the processor runs the AVX-512 span loop (AVX2 it always runs here)
   explicit Sources(const std::string &fileText) {
     mkdir((folder.path + "/skyvex").c_str(), 0755);
     if (!fileText.empty()) std::ofstream(folder.path + "/skyvex/skyvex.conf") << fileText;
@@ -34,6 +35,7 @@ struct Sources {
     ConfigSources from;
     from.options = options;
     from.avx2 = true;
+    from.avx512 = avx512;
     const Variables copy = vars;
     from.getenv = [copy](const char *name) -> const char * {
       auto it = copy.find(name);
@@ -56,7 +58,10 @@ std::string valueNamed(const Config &c, const std::string &name) {
   if (name == "threads") return std::to_string(s.threads);
   if (name == "look") return c.boardLook ? "board" : "full";
   if (name == "loops")
-    return c.loops == ConfigLoops::plain ? "plain" : c.loops == ConfigLoops::sse2 ? "sse2" : "avx2";
+    return c.loops == ConfigLoops::plain  ? "plain"
+           : c.loops == ConfigLoops::sse2 ? "sse2"
+           : c.loops == ConfigLoops::avx2 ? "avx2"
+                                          : "avx512";
   if (name == "fullscreen") return yesNo(s.fullscreen);
   if (name == "vsync") return yesNo(s.vsync);
   if (name == "mouse_x_scale") return number(s.mouseXScale);
@@ -67,6 +72,7 @@ std::string valueNamed(const Config &c, const std::string &name) {
   if (name == "volume") return std::to_string(s.volume);
   if (name == "show_fps") return yesNo(s.showFps);
   if (name == "show_pause") return yesNo(s.showPause);
+  if (name == "remember_window") return yesNo(s.rememberWindow);
   ADD_FAILURE() << "no value named " << name;
   return "";
 }
@@ -106,6 +112,7 @@ TEST(Config, EachValueFromTheOptionElseTheEnvironmentElseTheFileElseTheDefault) 
       {"volume", "volume = 35", nullptr, nullptr, nullptr, "100", "35", nullptr, nullptr},
       {"show_fps", "show_fps = on", nullptr, nullptr, nullptr, "no", "yes", nullptr, nullptr},
       {"show_pause", "show_pause = 1", nullptr, nullptr, nullptr, "no", "yes", nullptr, nullptr},
+      {"remember_window", "remember_window = no", nullptr, nullptr, nullptr, "yes", "no", nullptr, nullptr},
   };
   for (const Case &c : cases) {
     struct Layer {
@@ -143,7 +150,8 @@ TEST(Config, ABadEnvironmentValueIsOneLineAndItsStandInIsUsed) {
        "3"},
       {"SKYVEX_LOOK", "bo\x1b[2Jrd",
        "SKYVEX_LOOK=\"bo?[2Jrd\" is not board or full; showing the picture in full colour", "look", "full"},
-      {"SKYVEX_CPU", "mmx", "SKYVEX_CPU=mmx is not plain, sse2 or avx2; using avx2", "loops", "avx2"},
+      {"SKYVEX_CPU", "mmx", "SKYVEX_CPU=mmx is not plain, sse2, avx2 or avx512; using avx2", "loops", "avx2"},
+      {"SKYVEX_CPU", "avx512", "SKYVEX_CPU=avx512, but this processor has no AVX-512; using avx2", "loops", "avx2"},
   };
   for (const Case &c : cases) {
     Sources s("resolution = 800x600\nthreads = 3\n");
@@ -159,6 +167,20 @@ TEST(Config, ABadEnvironmentValueIsOneLineAndItsStandInIsUsed) {
   std::vector<std::string> problems;
   blank.build(&problems);
   EXPECT_TRUE(problems.empty()) << problems[0];
+}
+
+// Where the processor runs the AVX-512 span loop it is the best, and
+// AVX2 is still there when asked for.
+TEST(Config, TheAvx512LoopsAreTheBestWhereTheProcessorRunsThem) {
+  Sources s("");
+  s.avx512 = true;
+  std::vector<std::string> problems;
+  EXPECT_EQ(valueNamed(s.build(&problems), "loops"), "avx512");
+  s.vars["SKYVEX_CPU"] = "avx2";
+  EXPECT_EQ(valueNamed(s.build(&problems), "loops"), "avx2");
+  s.vars["SKYVEX_CPU"] = "mmx";
+  EXPECT_EQ(valueNamed(s.build(&problems), "loops"), "avx512");
+  EXPECT_EQ(problems, std::vector<std::string>{"SKYVEX_CPU=mmx is not plain, sse2, avx2 or avx512; using avx512"});
 }
 
 // Every source wrong at once: each problem once, the file's first. The
@@ -201,3 +223,18 @@ TEST(Config, EveryProblemIsReportedOnce) {
 }
 
 }  // namespace
+
+// The windows' state file: in the state folder the environment names,
+// none with remember_window = no.
+TEST(Config, TheWindowStateFileUnlessRememberWindowIsNo) {
+  Sources s("");
+  s.vars["XDG_STATE_HOME"] = "/state";
+  s.vars["HOME"] = "/home/player";
+  std::vector<std::string> problems;
+  EXPECT_EQ(s.build(&problems).windowStateFile, "/state/skyvex/window");
+  Sources off("remember_window = no\n");
+  off.vars = s.vars;
+  off.vars["XDG_CONFIG_HOME"] = off.folder.path;
+  EXPECT_EQ(off.build(&problems).windowStateFile, "");
+  EXPECT_TRUE(problems.empty()) << problems[0];
+}

@@ -39,6 +39,7 @@ TEST(Settings, DefaultsAreTheGamesOwn) {
   EXPECT_EQ(s.volume, 100);
   EXPECT_FALSE(s.showFps);
   EXPECT_FALSE(s.showPause);
+  EXPECT_TRUE(s.rememberWindow);
 }
 
 // Every name with a value it takes, and what that gives.
@@ -57,7 +58,8 @@ TEST(Settings, EachNameTakesItsValue) {
       "sound = 0\n"
       "volume = 35\n"
       "Show_FPS = on\n"
-      "show_pause = 1\n";
+      "show_pause = 1\n"
+      "remember_window = off\n";
   std::vector<std::string> problems;
   Settings s = parseSettings(text, "f", &problems);
   EXPECT_TRUE(problems.empty()) << problems[0];
@@ -74,6 +76,7 @@ TEST(Settings, EachNameTakesItsValue) {
   EXPECT_EQ(s.volume, 35);
   EXPECT_TRUE(s.showFps);
   EXPECT_TRUE(s.showPause);
+  EXPECT_FALSE(s.rememberWindow);
 
   s = parseSettings("resolution = Native\nthreads = 2\nthreads = 5\n", "f", &problems);
   EXPECT_EQ(s.resolutionWidth, 0);
