@@ -5,7 +5,7 @@
 #              through ctest and the unit tests once more in a random order
 #              (SEED=N repeats one)
 # make bench : the benchmarks (not part of the tests)
-# make fuzz  : the model loader's fuzz target for FUZZ_RUNS executions
+# make fuzz  : the model loader's and the demo reader's fuzz targets for FUZZ_RUNS executions each
 # make install / uninstall : PREFIX (default /usr/local) and DESTDIR as usual
 # make web   : the program as a web page in build-web/ (emscripten): its SIMD,
 #              plain and threaded modules
@@ -110,14 +110,17 @@ test: deps-test
 	  taskset -c $$($(abspath tools/first-cpus) 4) ./skyvex-run --frames 300 --seed 7 --threads 16 --resolution 1001x751 --key 1:caps >/dev/null
 	$(MAKE) build-fuzz
 	./tools/fuzz-lwo $(BUILD_FUZZ) 100000
+	./tools/fuzz-demo $(BUILD_FUZZ) 100000
 
-# The loader's fuzz target: clang, libFuzzer, ASan and UBSan.
+# The fuzz targets of the model loader and the demo file reader: clang,
+# libFuzzer, ASan and UBSan.
 build-fuzz:
 	cmake --preset fuzz -B $(BUILD_FUZZ)
-	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target lwo_fuzz
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target lwo_fuzz demo_fuzz
 
 fuzz: deps-test build-fuzz
 	./tools/fuzz-lwo $(BUILD_FUZZ) $(FUZZ_RUNS)
+	./tools/fuzz-demo $(BUILD_FUZZ) $(FUZZ_RUNS)
 
 web: deps-web
 	cmake --preset web -B $(BUILD_WEB)

@@ -15,6 +15,7 @@
 #include <strings.h>
 
 #include "game/3dmain.h"
+#include "game/demo.h"
 #include "backend/headless.h"
 #include "support/data_folders.h"
 #include "raster/raster.h"
@@ -281,6 +282,26 @@ static std::vector<Option> options(headless::Config &cfg, RunnerState &st) {
        "(median, 99th percentile), the frames per second of the median, and the sound\n"
        "mixer's milliseconds per frame (median) and share of the loop's time",
        [&](const std::string &) { st.timing = true; }},
+      {"--record", "FILE",
+       "record the run into FILE (a recorded demo: docs/demos.md); the scripted input is\n"
+       "recorded as the game takes it",
+       [&](const std::string &v) { DemoStartOptions().record = v; }},
+      {"--play", "FILE",
+       "play the recording FILE instead of the scripted input, its seed instead of --seed,\n"
+       "comparing the world with it after every frame: in sync, exit 0 after its last\n"
+       "frame; a drift ends the run at its first frame with exit 1; a file that is no\n"
+       "recording or is damaged, one line and exit 2",
+       [&](const std::string &v) { DemoStartOptions().play = v; }},
+      {"--keep-recording", "KIB",
+       "keep the run's recording in memory from start-up as the program does (which keeps\n"
+       "65536 KiB), up to KIB KiB (1..65536), for alt+r to save into $XDG_DATA_HOME/skyvex/demos\n"
+       "(or ~/.local/share/skyvex/demos)",
+       [&](const std::string &v) {
+         DemoStartOptions().keep = true;
+         DemoStartOptions().keepBytes = size_t(integer(v, 1, int64_t(kDemoMemoryBound >> 10), "the memory")) << 10;
+       }},
+      {"--timedemo", "", "with --play: at the end, the frames, the real seconds and the frames per second",
+       [&](const std::string &) { DemoStartOptions().timedemo = true; }},
       {"--threads", "N",
        "draw with N threads (1..64; default SKYVEX_THREADS, else the settings file's,\n"
        "else the machine's)",
@@ -360,6 +381,9 @@ int main(int argc, char **argv) {
     if (i + 1 >= argc) usage("missing value for", name);
     found->apply(argv[++i]);
   }
+  if (DemoStartOptions().timedemo && DemoStartOptions().play.empty()) usage("--timedemo needs --play", "");
+  if (!DemoStartOptions().record.empty() && !DemoStartOptions().play.empty())
+    usage("--record and --play cannot go together", "");
   // A dump after the last frame would never be printed.
   for (int d : st.dumps)
     if (cfg.frames >= 0 && d > cfg.frames)

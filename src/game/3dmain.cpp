@@ -8,6 +8,7 @@
 #include <string>
 #include <strings.h>
 
+#include "game/demo.h"
 #include "game/land.h"
 #include "game/myJoy.h"
 #include "game/mymouse.h"
@@ -288,7 +289,8 @@ void OptionKeys(void) {
   }
 }
 
-[[noreturn]] static void ShutDown(void) {
+void ShutDown(int status) {
+  DemoFinish();
   SoundShutDown();
   grGlideShutdown();
   DITerm();
@@ -299,7 +301,7 @@ void OptionKeys(void) {
     e = n;
   }
   std::fflush(stdout);
-  std::exit(0);
+  std::exit(status);
 }
 
 ConfigOptions &StartOptions() {
@@ -353,7 +355,8 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow)
   from.avx2 = rasterRuns(RasterLoops::avx2);
   from.avx512 = rasterRuns(RasterLoops::avx512);
   std::vector<std::string> problems;
-  UseConfig(buildConfig(from, &problems));
+  const Config config = buildConfig(from, &problems);
+  UseConfig(config);
   mainhwnd = StartWindow(hInstance, iCmdShow);
   Print(MyS);
   for (const std::string &problem : problems) {
@@ -361,14 +364,15 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow)
     std::snprintf(MyS, sizeof MyS, "%s", problem.c_str());
     Print(MyS);
   }
+  DemoStart(config);
   if (mouseon) DIInit(mainhwnd);
-  JoyActive = DIInitJoy(mainhwnd);
+  JoyActive = int(DemoJoysticks(unsigned(DIInitJoy(mainhwnd))));
   if (JoyActive) {
     JoyStats.dwSize = sizeof(JOYINFOEX);
     JoyReadCaps(0);
   }
   initTrigs();
-  SeedRand(StartSeed());
+  SeedRand(DemoSeed(StartSeed()));
   land = new land_t[NUMPATCHES];
   Print("Please wait.  Terraforming.  Hit Caps to gain keyboard usage");
   Genland();
@@ -390,16 +394,18 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow)
   for (;;) {
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) ShutDown();
+      if (msg.message == WM_QUIT) ShutDown(0);
+      if (DemoTakesMessage(msg)) continue;
       TranslateMessage(&msg);
       DispatchMessage(&msg);
     }
-    if (!VoodooRunning) continue;
+    if (!VoodooRunning || DemoHeld()) continue;
 
     grSstIdle();
     grBufferSwap(1);
     grBufferClear(FogColor, 0, 0xFFFF);
     FrameTimeStep();
+    DemoClock();
     StatsReports();
     CameraTargetKeys();
     MovePass();
@@ -411,8 +417,9 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow)
     HelpKeys();
     ShowOverlay();
     // The pointer is held only while the keys are on and the game runs.
-    MouseHoldAllowed(UseKeys && !paused);
-    if (keys[VK_F2] || keys['Q']) ShutDown();
+    MouseHoldAllowed(UseKeys && !paused && !DemoPlaying());
+    DemoFrameEnd();
+    if (keys[VK_F2] || keys['Q']) ShutDown(0);
     KeysSeen();
     frameCount++;
   }

@@ -38,6 +38,9 @@ ConfigOptions &StartOptions();
 void UseConfig(const Config &c);
 // Splits the command line at spaces into argvbuf (fakeName first).
 char **commandLineToArgv(const char *lpCmdLine, int *pArgc);
+// Ends the program with exit status `status`: the recording's end, the
+// sound, the device, the mouse and the entities first.
+[[noreturn]] void ShutDown(int status);
 // Opens the rasteriser and sets every render state; VoodooRunning on success.
 void InitGlide(void);
 

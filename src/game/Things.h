@@ -162,6 +162,9 @@ std::vector<std::string> &ModelFolders();
 // A model that no folder held is not looked for again; after the folders
 // or their files have changed, this has every model looked for afresh.
 void ForgetModelsNotFound();
+// The bytes of the file the loader reads for model `name`; false, with
+// *bytes empty, when no folder holds a readable one.
+bool ModelFileBytes(const char *name, std::vector<unsigned char> *bytes);
 // Colour (r, g, b, a) of a surface the file gives no colour.
 extern const unsigned char kLwoDefaultColour[4];
 // What LoadLWOData made of a file: form 1 when it has the LWOB header;

@@ -462,6 +462,19 @@ static void SayModelMissing(const char *name, const std::string &unreadable) {
 
 void ForgetModelsNotFound() { ModelsNotFound().clear(); }
 
+bool ModelFileBytes(const char *name, std::vector<unsigned char> *bytes) {
+  bytes->clear();
+  long long size = 0;
+  std::string unreadable;
+  FILE *f = OpenModel(name, &size, &unreadable);
+  if (!f) return false;
+  bytes->resize(size_t(size));
+  const size_t got = size > 0 ? std::fread(bytes->data(), 1, bytes->size(), f) : 0;
+  std::fclose(f);
+  bytes->resize(got);
+  return true;
+}
+
 void entity_t::LoadLWO(const char *mlwo) {
   const std::string key = LowerCase(mlwo);
   if (ModelsNotFound().count(key)) return;

@@ -1,5 +1,7 @@
 #include "game/myJoy.h"
 
+#include "game/demo.h"
+
 JOYINFOEX JoyStats;
 JOYCAPSA JoyCaps;
 JoyBias_t JoyBias;
@@ -9,8 +11,12 @@ bool JoyCapsRead = false;
 int DIInitJoy(HWND) { return int(joyGetNumDevs()); }
 
 int JoyRead(HWND, int joy) {
+  int result = 0;
+  if (DemoJoystick(&result, &JoyStats)) return result;
   JoyStats.dwFlags = JOY_RETURNALL;
-  return int(joyGetPosEx(UINT(joy), &JoyStats));
+  result = int(joyGetPosEx(UINT(joy), &JoyStats));
+  DemoJoystickRead(result, JoyStats);
+  return result;
 }
 
 // Sums as unsigned 32-bit numbers, halved rounding down.
@@ -26,7 +32,12 @@ void JoyFixBias(void) {
 }
 
 bool JoyReadCaps(int joy) {
-  if (joyGetDevCapsA(UINT(joy), &JoyCaps, sizeof(JOYCAPSA)) != JOYERR_NOERROR) return false;
+  bool read = false;
+  if (!DemoJoystickCaps(&read, &JoyCaps)) {
+    read = joyGetDevCapsA(UINT(joy), &JoyCaps, sizeof(JOYCAPSA)) == JOYERR_NOERROR;
+    DemoJoystickCapsRead(read, JoyCaps);
+  }
+  if (!read) return false;
   JoyFixBias();
   JoyCapsRead = true;
   return true;

@@ -1,5 +1,6 @@
 #include "game/mymouse.h"
 
+#include "game/demo.h"
 #include "game/winstuff.h"
 
 LPDIRECTINPUT g_pdi = nullptr;
@@ -55,8 +56,9 @@ void DITerm(void) {
   g_mouseSetUp = 0;
 }
 
-int MouseRead(HWND) {
-  if (!g_pMouse) return 0;
+// Drains the device's buffer into GDx and GDy.
+static void DeviceMouseRead(void) {
+  if (!g_pMouse) return;
   bool acquiredNow = false;
   for (;;) {
     DIDEVICEOBJECTDATA od;
@@ -67,16 +69,23 @@ int MouseRead(HWND) {
       // once the program has the focus back, so that the mouse works again;
       // until then the read has no effect. A device whose set-up failed
       // stays as it is.
-      if (!g_mouseSetUp || acquiredNow || FAILED(g_pMouse->Acquire())) return 0;
+      if (!g_mouseSetUp || acquiredNow || FAILED(g_pMouse->Acquire())) return;
       acquiredNow = true;
       continue;
     }
-    if (FAILED(hr) || n == 0) return 0;
+    if (FAILED(hr) || n == 0) return;
     if (od.dwOfs == DIMOFS_X)
       UpdateCursorPosition(int32_t(od.dwData), 0);
     else if (od.dwOfs == DIMOFS_Y)
       UpdateCursorPosition(0, int32_t(od.dwData));
   }
+}
+
+int MouseRead(HWND) {
+  if (DemoMouseMotion(&GDx, &GDy)) return 0;
+  DeviceMouseRead();
+  DemoMouseMotionRead(GDx, GDy);
+  return 0;
 }
 
 void UpdateCursorPosition(int dx, int dy) {
@@ -86,11 +95,19 @@ void UpdateCursorPosition(int dx, int dy) {
 
 void MouseHoldAllowed(int allowed) { DiHoldAllowed(allowed != 0); }
 
-int MouseButtons(void) {
+static int DeviceMouseButtons(void) {
   DIMOUSESTATE state;
   if (!g_pMouse || FAILED(g_pMouse->GetDeviceState(sizeof state, &state))) return 0;
   int buttons = 0;
   for (int b = 0; b < 2; b++)
     if (state.rgbButtons[b] & 0x80) buttons |= 1 << b;
+  return buttons;
+}
+
+int MouseButtons(void) {
+  int buttons = 0;
+  if (DemoMouseButtons(&buttons)) return buttons;
+  buttons = DeviceMouseButtons();
+  DemoMouseButtonsRead(buttons);
   return buttons;
 }

@@ -130,6 +130,19 @@ def board_look(command):
     check(same_picture(side, "looks.png"), f"[{command}] beside the chase picture is docs/looks.png")
 
 
+def record(command):
+    """Records into a scratch file; it plays back in sync, and so does the
+    README's --timedemo command, which then says how fast."""
+    demo = os.path.join(scratch, "fight.dem")
+    rc, _, _ = run(command, FILE=demo)
+    check(rc == 0 and os.path.exists(demo), f"[{command}] records")
+    rc, out, _ = run("build/skyvex-run --play FILE", FILE=demo)
+    check(rc == 0 and "demo played: 600 frames, in sync" in out, f"[{command}] plays back in sync")
+    rc, out, _ = run("build/skyvex-run --play FILE --timedemo", FILE=demo)
+    check(rc == 0 and re.search(r"^timedemo: 600 frames, [0-9.]+ seconds, [0-9.]+ fps$", out, re.M) is not None,
+          "[build/skyvex-run --play FILE --timedemo] says how fast")
+
+
 def timing(out, err):
     check(re.search(r"^timing frames=5000 median_ms=", err, re.M) is not None, "--timing prints its line")
 
@@ -151,8 +164,12 @@ CHECKS = {
     "build/skyvex-model tools/models/tank.model system/tank.lwo": model_tool,
     "build/skyvex-lwo system/tank.lwo": inspector,
     "build/skyvex-lwo --picture docs/model-tank.png --size 192 system/tank.lwo": pictures_of_models,
-    # Needs a display: the window tests start it from the root.
+    "build/skyvex-run --frames 600 --seed 7 --key 1:caps --key 2:y --hold 3-300:left --record FILE": record,
+    "build/skyvex-run --play FILE --timedemo": None,  # run by record
+    # Need a display: the window tests start them.
     "SKYVEX_RESOLUTION=native build/skyvex": None,
+    "build/skyvex --record fight.dem": None,
+    "build/skyvex --play fight.dem": None,
 }
 NAMES = {"build/", "build/skyvex", "build/skyvex-run", "build/skyvex-lwo FILE..."}
 

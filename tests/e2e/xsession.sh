@@ -29,13 +29,13 @@ for i in $(seq 50); do timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1 && b
 unset WAYLAND_DISPLAY
 cd "$(dirname "$SKYVEX")"
 
-# Starts skyvex in the background and waits for both of its windows (up
-# to 30 s: the sanitizer build on a loaded machine starts slowly). The
-# windows open at their usual places, the last run's kept places
-# forgotten, unless the first word is "kept".
+# Starts skyvex in the background, with the arguments given after it, and
+# waits for both of its windows (up to 30 s: the sanitizer build on a
+# loaded machine starts slowly). The windows open at their usual places,
+# the last run's kept places forgotten, unless the first word is "kept".
 start() {
-  [ "$1" = kept ] || rm -rf "$XDG_STATE_HOME"
-  "$SKYVEX" >"$WORK/out" 2>"$WORK/err" &
+  if [ "$1" = kept ]; then shift; else rm -rf "$XDG_STATE_HOME"; fi
+  "$SKYVEX" "$@" >"$WORK/out" 2>"$WORK/err" &
   pid=$!
   for i in $(seq 300); do
     console=$(timeout 5 xdotool search --name '^Skyvex$' 2>/dev/null | head -1)
