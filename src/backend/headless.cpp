@@ -76,7 +76,7 @@ static void capture(int frameNo, const uint32_t *pixels, int w, int h) {
 static void screenshot(int frameNo, const uint32_t *pixels, int w, int h) {
   g_screenshots++;
   if (g_config.captureDir.empty()) {
-    takeScreenshot(pixels, w, h);
+    std::fprintf(stderr, "skyvex: %s\n", takeScreenshot(pixels, w, h).c_str());
     return;
   }
   char name[40];

@@ -96,7 +96,7 @@ void consoleLine(const std::string &text) {
   std::fprintf(stderr, "skyvex: %s\n", text.c_str());
   int cell, height, ascent, leading;
   bk::consoleFontMetrics(&cell, &height, &ascent, &leading);
-  g_history.add(2 * cell, text);  // where the game begins its lines
+  g_history.add(2 * cell, consoleLineOf(text));  // where the game begins its lines
   redrawConsole();
 }
 

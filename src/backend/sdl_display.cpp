@@ -166,7 +166,7 @@ void displayToggleFullscreen() {
 
 void displayScreenshot() {
   if (g_display) g_screenshotPending = true;
-  else std::fputs("skyvex: no screenshot: the display is not open\n", stderr);
+  else sdl::consoleLine("no screenshot: the display is not open");
 }
 
 bool displayNativeSize(int *width, int *height) {
@@ -259,7 +259,7 @@ void displayPresent(const uint32_t *pixels, int width, int height, bool vsync) {
   askVsync(vsync);
   if (g_screenshotPending) {
     g_screenshotPending = false;
-    takeScreenshot(pixels, width, height);
+    sdl::consoleLine(takeScreenshot(pixels, width, height));
   }
   bool drawn = false;
   if (g_displayShown && width == g_textureWidth && height == g_textureHeight) {

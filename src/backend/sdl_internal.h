@@ -45,8 +45,8 @@ void redrawConsole();
 // The mouse wheel over the console: its lines scrolled back (notches > 0)
 // or forth.
 void consoleWheel(int notches);
-// A line of the backend's own, on standard error and as the console's
-// newest line.
+// A line of the backend's own, on standard error after the program's name
+// and as the console's newest line (consoleLineOf).
 void consoleLine(const std::string &text);
 
 // sdl_windows_kept.cpp: the windows' sizes and places kept between runs,

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "compat/backend.h"
+#include "compat/win.h"
 
 const GUID GUID_SysMouse = {0x6F1D2B60};
 const DIDATAFORMAT c_dfDIMouse = {24, 16, 2, 16, 7};
@@ -253,6 +254,7 @@ void DiPointerKey() {
   updateHold();  // a focus change since the last look comes first
   g_hold.turned = !g_hold.turned;
   updateHold();
+  PostNote(g_hold.held ? "pointer held (Alt+G: let go)" : "pointer free (Alt+G: hold it)");
 }
 
 void DiHoldAllowed(bool allowed) {

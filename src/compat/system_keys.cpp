@@ -1,8 +1,7 @@
 #include "compat/system_keys.h"
 
-#include <cstdio>
-
 #include "compat/dinput.h"
+#include "compat/win.h"
 #include "support/keycodes.h"
 
 namespace {
@@ -12,11 +11,11 @@ bool g_muted = false;
 
 void toggleMute() {
   if (!bk::audioMute(!g_muted)) {
-    std::fputs("skyvex: there is no sound to mute\n", stderr);
+    PostNote("there is no sound to mute");
     return;
   }
   g_muted = !g_muted;
-  std::fputs(g_muted ? "skyvex: sound muted (Alt+M: on again)\n" : "skyvex: sound on\n", stderr);
+  PostNote(g_muted ? "sound muted (Alt+M: on again)" : "sound on");
 }
 
 }  // namespace

@@ -27,6 +27,10 @@ static DeviceContext g_dc;
 static std::string g_className;
 static WNDPROC g_classProc = nullptr;
 static std::deque<MSG> g_queue;
+// The texts of the WM_APP_NOTE messages queued, in their order, and the
+// one whose message was last taken from the queue.
+static std::deque<std::string> g_notes;
+static std::string g_noteTaken;
 static bool g_quitPosted = false;
 static int g_quitCode = 0;
 static bool g_pumpNext = true;  // the next PeekMessage starts a new drain
@@ -116,6 +120,13 @@ static void queueEvent(const bk::Event &e) {
   g_queue.push_back(m);
 }
 
+void PostNote(const std::string &text) {
+  std::fprintf(stderr, "skyvex: %s\n", text.c_str());
+  if (!g_window.alive) return;
+  g_notes.push_back(text);
+  g_queue.push_back(MSG{&g_window, WM_APP_NOTE, 0, 0});
+}
+
 int PeekMessage(MSG *msg, HWND, unsigned, unsigned, unsigned remove) {
   if (g_pumpNext) {
     g_pumpNext = false;
@@ -128,6 +139,13 @@ int PeekMessage(MSG *msg, HWND, unsigned, unsigned, unsigned remove) {
   }
   if (!g_queue.empty()) {
     *msg = g_queue.front();
+    if (msg->message == WM_APP_NOTE) {
+      if (remove & PM_REMOVE) {
+        g_noteTaken = std::move(g_notes.front());
+        g_notes.pop_front();
+      }
+      msg->lParam = LPARAM((remove & PM_REMOVE) ? g_noteTaken.c_str() : g_notes.front().c_str());
+    }
     if (remove & PM_REMOVE) g_queue.pop_front();
     return 1;
   }

@@ -3,6 +3,7 @@
 // against, over whichever backend the program links.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "support/keycodes.h"
 
@@ -59,6 +60,12 @@ struct TEXTMETRIC {
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
 #define WM_MOUSEMOVE 0x0200
+#define WM_APP 0x8000
+// A line for the console from the platform layer: where a screenshot went,
+// whether the sound is muted and the pointer held. lParam points to its
+// text (as standard error has it after "skyvex: "), valid while the
+// message is handled.
+#define WM_APP_NOTE (WM_APP + 0)
 
 #define PM_REMOVE 1
 #define CS_VREDRAW 1
@@ -97,6 +104,9 @@ int TranslateMessage(const MSG *msg);
 LRESULT DispatchMessage(const MSG *msg);
 LRESULT DefWindowProc(HWND hwnd, unsigned msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
+// Writes "skyvex: text" on standard error and queues it as WM_APP_NOTE,
+// so that a player started from a launcher sees it on the console too.
+void PostNote(const std::string &text);
 
 // Text output into the window's client area (y grows downward).
 HDC GetDC(HWND hwnd);

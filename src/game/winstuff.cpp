@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "compat/glide.h"
+#include "support/console_history.h"
 
 int keys[256];
 int UseKeys = 0;
@@ -160,6 +161,9 @@ LRESULT DemoWindowProc(HWND hwnd, unsigned iMsg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_KEYUP:
       if (wParam < 256 && wParam != VK_CAPITAL) move(gameKeyOf(wParam), {false, false});
+      return 0;
+    case WM_APP_NOTE:
+      Print(consoleLineOf(reinterpret_cast<const char *>(lParam)).c_str());
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);

@@ -1,6 +1,12 @@
 #include "support/console_history.h"
 
 #include <algorithm>
+#include <cctype>
+
+std::string consoleLineOf(std::string stderrLine) {
+  if (!stderrLine.empty()) stderrLine[0] = char(std::toupper(static_cast<unsigned char>(stderrLine[0])));
+  return stderrLine;
+}
 
 int ConsoleNewestRow(int height, int rowHeight) {
   return rowHeight > 0 ? (height / rowHeight - 2) * rowHeight : 0;

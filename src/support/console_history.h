@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+// A line the platform layer writes on standard error after the program's
+// name ("skyvex: screenshot saved to ..."), as the console shows it:
+// starting with a capital, as the game's own lines do.
+std::string consoleLineOf(std::string stderrLine);
+
 class ConsoleHistory {
  public:
   // The oldest lines go beyond this many.

@@ -87,11 +87,12 @@ bool saveScreenshot(const std::string &dir, std::time_t when, const uint32_t *pi
   return false;
 }
 
-void takeScreenshot(const uint32_t *pixels, int width, int height) {
+std::string takeScreenshot(const uint32_t *pixels, int width, int height) {
   std::string dir = screenshotFolder(), result;
-  if (saveScreenshot(dir, std::time(nullptr), pixels, width, height, &result))
-    std::fprintf(stderr, "skyvex: screenshot saved to %s\n", result.c_str());
-  else
-    std::fprintf(stderr, "skyvex: cannot save the screenshot in %s: %s\n",
-                 dir.empty() ? "the working directory" : dir.c_str(), result.c_str());
+  const std::string line =
+      saveScreenshot(dir, std::time(nullptr), pixels, width, height, &result)
+          ? "screenshot saved to " + result
+          : "cannot save the screenshot in " + (dir.empty() ? std::string("the working directory") : dir) +
+                ": " + result;
+  return line;
 }

@@ -19,6 +19,7 @@ std::string screenshotFolder();
 bool saveScreenshot(const std::string &dir, std::time_t when, const uint32_t *pixels, int width,
                     int height, std::string *result);
 
-// The screenshot key: folder, file, and one line on standard error with
-// the file's path or the reason it could not be written.
-void takeScreenshot(const uint32_t *pixels, int width, int height);
+// The screenshot key: folder and file. Returns the line that says the
+// file's path or the reason it could not be written (as standard error
+// has it after the program's name).
+std::string takeScreenshot(const uint32_t *pixels, int width, int height);

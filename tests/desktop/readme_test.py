@@ -179,6 +179,15 @@ check("--seed 9 --camera 1500,350,1500,20480,32300" in readme, "the corner view'
 capture("build/skyvex-run --frames 1 --seed 9 --camera 1500,350,1500,20480,32300 --capture DIR", 1,
         "landscape-wall.png")
 
+# A player reads it from the top: what it is, then how to play, and the
+# commands of built programs only after the section that builds them.
+headings = re.findall(r"(?m)^## (.+)$", readme)
+check(headings[:1] == ["Play"], f"the first section is Play: {headings[:1]}")
+building = readme.find("\n## Building\n")
+first_built = min(re.search(r"\s+".join(map(re.escape, c.split())), readme).start()
+                  for c in commands() if c not in NAMES)
+check(0 <= building < first_built, "no command of a built program comes before the Building section")
+
 # The layout: each file of src/ and tools/ named by its name, its stem
 # (Things_lwo for Things_lwo.cpp) or stem.* (for the .cpp and the .h).
 layout = readme[readme.index("## Layout"):]

@@ -98,13 +98,22 @@ check "a screenshot into a file: exit code and line" "1 skyvex-run: cannot write
 # Alt+M: what the sound output records from then on is silence, until the
 # next Alt+M; the sound goes on underneath, so the end is as without them.
 "$RUN" --frames 60 --seed 7 --audio "$WORK/plain.wav" >/dev/null 2>&1
-"$RUN" --frames 60 --seed 7 --audio "$WORK/muted.wav" --key 1:alt+m --key 30:alt+m >/dev/null 2>"$WORK/err"
+"$RUN" --frames 60 --seed 7 --audio "$WORK/muted.wav" --key 1:alt+m --key 30:alt+m >"$WORK/out" 2>"$WORK/err"
 check "Alt+M twice: its lines" "skyvex: sound muted (Alt+M: on again) skyvex: sound on" "$(tr '\n' ' ' <"$WORK/err" | sed 's/ $//')"
+check "Alt+M twice: the same lines on the console" "Sound muted (Alt+M: on again)|Sound on" \
+  "$(grep '^Sound' "$WORK/out" | paste -sd '|')"
 check "Alt+M: the first 28 frames (768 sound frames each) silent" 0 \
   "$(head -c $((44 + 28 * 3072)) "$WORK/muted.wav" | tail -c +45 | tr -d '\0' | wc -c)"
 cmp -s <(tail -c 30720 "$WORK/plain.wav") <(tail -c 30720 "$WORK/muted.wav") ||
   fail "after the second Alt+M the sound is as without them"
 cmp -s "$WORK/plain.wav" "$WORK/muted.wav" && fail "Alt+M silences the recording"
+# Alt+G: the pointer's state on standard error and on the console, where a
+# player started from a launcher reads it.
+"$RUN" --frames 12 --seed 7 --key 1:caps --key 5:alt+g --key 9:alt+g >"$WORK/out" 2>"$WORK/err"
+check "Alt+G twice after Caps Lock: its lines" \
+  "skyvex: pointer free (Alt+G: hold it)|skyvex: pointer held (Alt+G: let go)" "$(paste -sd '|' "$WORK/err")"
+check "Alt+G twice after Caps Lock: on the console" \
+  "Pointer free (Alt+G: hold it)|Pointer held (Alt+G: let go)" "$(grep '^Pointer' "$WORK/out" | paste -sd '|')"
 
 # Screen-saver switches refuse before any window exists (no console line,
 # and the real binary does not even look for a display).

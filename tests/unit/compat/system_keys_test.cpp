@@ -13,6 +13,7 @@
 
 #include "backend/headless.h"
 #include "game/winstuff.h"
+#include "support/console_history.h"
 
 namespace {
 
@@ -167,6 +168,31 @@ TEST_F(SystemKeys, AltMMutesAndMAloneNever) {
   hold('M', kAlt, 1);
   EXPECT_EQ(headless::soundMuted(), before);
   bk::audioClose();
+}
+
+// The platform's lines reach the console as WM_APP_NOTE messages in the
+// order they were posted, among the other messages, each with its text
+// while it is handled; a look without taking it shows the same text.
+TEST_F(SystemKeys, NotesReachTheWindowInTheirOrder) {
+  PostNote("first line");
+  cfg.input.push_back({headless::frame() + 1, bk::keyEvent(true, 'K', 0)});
+  PostNote("second line");
+  std::vector<std::string> got;
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, 0) && msg.message != WM_QUIT) {
+    const std::string looked = msg.message == WM_APP_NOTE ? reinterpret_cast<const char *>(msg.lParam) : "";
+    PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
+    if (msg.message != WM_APP_NOTE) {
+      got.push_back("message " + std::to_string(msg.message));
+      continue;
+    }
+    EXPECT_EQ(looked, reinterpret_cast<const char *>(msg.lParam));
+    got.push_back(reinterpret_cast<const char *>(msg.lParam));
+  }
+  const std::vector<std::string> want = {"first line", "second line",
+                                         "message " + std::to_string(WM_KEYDOWN)};
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(consoleLineOf("sound on"), "Sound on");
 }
 
 }  // namespace
