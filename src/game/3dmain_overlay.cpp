@@ -30,9 +30,10 @@ static std::string KeyHelpText(void) {
   } rows[] = {
       {at('Q') + ", " + at(VK_F2), "quit"},
       // (a text of more lines goes on under its column)
-      {at('N') + " / " + at('B'), "camera to the next / previous object; it moves on\n"
-                                  "               by itself after 60 s, then every 120 s, and takes\n"
-                                  "               back what you took over (camera_moves_on = no: never)"},
+      {at('N') + " / " + at('B'), "camera to the next / previous object (by\n"
+                                  "               itself after 60 s, then every 120 s, taking\n"
+                                  "               back what you took over; camera_moves_on =\n"
+                                  "               no: never)"},
       {at('Y'), "take over the object the camera follows"},
       {at('V'), "chase view / cockpit view"},
       {at('P'), "pause / resume"},
@@ -50,23 +51,21 @@ static std::string KeyHelpText(void) {
       {at('R') + " " + at('T') + " " + at('E') + " " + at('F') + " " + at('W'), "fixed attitudes"},
       {at(VK_SHIFT) + " " + at(VK_CONTROL) + " " + at('M'), "larger / finer / largest steps"},
       {at(VK_OEM_COMMA) + " " + at(VK_OEM_PERIOD) + " " + at(VK_OEM_2), "view distance shorter / longer / apply"},
-      {at(VK_SPACE) + " / " + at(VK_RETURN), "single shot / twin shot (or the mouse buttons)"},
+      {at(VK_SPACE) + " / " + at(VK_RETURN), "single shot / twin shot (mouse buttons too)"},
   };
-  // The title line as wide as the widest line below.
+  // The title line as wide as the widest line below (with the keys where
+  // they are by default).
   const int kWidth = 58;
   const std::string closes = at(VK_F1) + " or " + at(VK_ESCAPE) + " closes this";
   std::string text = "Keys" + std::string(size_t(std::max(2, kWidth - 4 - int(closes.size()))), ' ') + closes + "\n";
   text += "Caps Lock      keys on or off (before it, any key quits)\n";
-  char line[160];
+  // The keys in a column 13 wide, then two blanks and what they do; keys
+  // that need more room push their text to the right.
+  const size_t kKeysColumn = 13;
   for (const auto &row : rows) {
-    if (!row.what) {
-      text += "\n";
-    } else if (row.keys.empty()) {
-      text += std::string(row.what) + "\n";
-    } else {
-      std::snprintf(line, sizeof line, "%-13s  %s\n", row.keys.c_str(), row.what);
-      text += line;
-    }
+    if (row.what && !row.keys.empty())
+      text += row.keys + std::string(kKeysColumn - std::min(kKeysColumn, row.keys.size()), ' ') + "  ";
+    text += std::string(row.what ? row.what : "") + "\n";
   }
   text += "\n"
           "Alt+Enter  fullscreen        Alt+S  screenshot\n"

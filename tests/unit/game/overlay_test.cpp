@@ -114,6 +114,11 @@ TEST_F(OverlayTest, TheKeyHelpShowsTheKeysAsSet) {
   EXPECT_NE(original.find("\nArrow keys     nose up"), std::string::npos) << original;
   EXPECT_NE(original.find("\nSpace / Enter  single shot"), std::string::npos) << original;
   EXPECT_EQ(original.find('?'), std::string::npos) << original;
+  EXPECT_NE(original.find("\nY              take over"), std::string::npos) << "a row after one of four lines\n"
+                                                                          << original;
+  size_t start = 0;
+  for (size_t end; (end = original.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 58u) << "as wide as its title line: " << original.substr(start, end - start);
   KeyPlaces places = originalKeyPlaces();
   places[kKeyForward] = 'W';
   places[kKeyAttitude5] = 'S';
