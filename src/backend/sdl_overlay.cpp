@@ -78,6 +78,7 @@ void make(SDL_Renderer *r, Block &b) {
     b.texture = SDL_CreateTextureFromSurface(r, all);
     if (b.texture) {
       SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(b.texture, SDL_ScaleModeLinear);  // when drawn smaller to fit
       b.w = all->w;
       b.h = all->h;
     }
@@ -157,10 +158,14 @@ void drawOverlay(SDL_Renderer *r, int pictureW, int pictureH) {
     SDL_Rect at = {std::max(0, px + (pw - top.w) / 2), py + margin, top.w, top.h};
     SDL_RenderCopy(r, top.texture, nullptr, &at);
   }
+  // A block larger than the window (the key help in a small one) is drawn
+  // smaller, so that all of it shows.
   for (int i : {int(kCentre), int(kPanel)}) {
     const Block &b = g_blocks[i];
     if (!b.texture) continue;
-    SDL_Rect at = {std::max(0, px + (pw - b.w) / 2), std::max(0, py + (ph - b.h) / 2), b.w, b.h};
+    const double fit = std::min({1.0, double(ow) / b.w, double(oh) / b.h});
+    const int w = int(b.w * fit), h = int(b.h * fit);
+    SDL_Rect at = {std::max(0, px + (pw - w) / 2), std::max(0, py + (ph - h) / 2), w, h};
     SDL_RenderCopy(r, b.texture, nullptr, &at);
   }
   SDL_RenderSetLogicalSize(r, pictureW, pictureH);
