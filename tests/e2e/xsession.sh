@@ -29,6 +29,23 @@ for i in $(seq 50); do timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1 && b
 unset WAYLAND_DISPLAY
 cd "$(dirname "$SKYVEX")"
 
+# How many pixels differ between $WORK/A.png and $WORK/B.png.
+differ() { compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | sed 's/ .*//'; }
+# Captures window WINDOW into $WORK/NAME.png once it holds still: the first
+# capture after FIRST seconds, then again every STEP seconds until two in a
+# row are the same (at most 50 times); false when they never are.
+settled() {  # settled WINDOW NAME FIRST STEP
+  sleep "$3"
+  timeout 20 import -window "$1" "$WORK/$2.png"
+  for i in $(seq 50); do
+    sleep "$4"
+    timeout 20 import -window "$1" "$WORK/again.png"
+    [ "$(differ "$2" again)" = 0 ] && return 0
+    mv "$WORK/again.png" "$WORK/$2.png"
+  done
+  return 1
+}
+
 # Starts skyvex in the background, with the arguments given after it, and
 # waits for both of its windows (up to 30 s: the sanitizer build on a
 # loaded machine starts slowly). The windows open at their usual places,

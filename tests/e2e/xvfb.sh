@@ -9,26 +9,12 @@ XCURSOR=$4
 XVFB_SCREEN=1920x1080
 . "$(dirname "$0")/xsession.sh"
 
-# The number of pixels that differ between two captures.
-differ() {
-  compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | sed 's/ .*//'
-}
 # Captures the display window into $WORK/NAME.png once the picture holds
 # still: paused, the chase camera still eases toward its rest view, a
 # degree a frame, for up to a few seconds. Two captures in a row that
 # agree end the wait (up to 10 s); the first comes half a second after the
 # call, time for a few frames to take the last input.
-capture_settled() {  # capture_settled NAME
-  sleep 0.5
-  timeout 20 import -window "$display" "$WORK/$1.png"
-  for i in $(seq 50); do
-    sleep 0.2
-    timeout 20 import -window "$display" "$WORK/again.png"
-    [ "$(differ "$1" again)" = 0 ] && return
-    mv "$WORK/again.png" "$WORK/$1.png"
-  done
-  fail "the paused display holds still ($1)"
-}
+capture_settled() { settled "$display" "$1" 0.5 0.2 || fail "the paused display holds still ($1)"; }
 
 # 1. Both windows; the console shows text; Caps Lock, then Q, ends it with 0.
 start

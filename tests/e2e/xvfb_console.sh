@@ -7,20 +7,9 @@
 XVFB_SCREEN=1280x1024
 . "$(dirname "$0")/xsession.sh"
 
-differ() { compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | sed 's/ .*//'; }
 # Takes a picture of the console into $WORK/NAME.png once it holds still
 # (two pictures in a row the same, up to 10 s).
-console_settled() {  # console_settled NAME
-  sleep 0.3
-  timeout 20 import -window "$console" "$WORK/$1.png"
-  for i in $(seq 50); do
-    sleep 0.2
-    timeout 20 import -window "$console" "$WORK/again.png"
-    [ "$(differ "$1" again)" = 0 ] && return
-    mv "$WORK/again.png" "$WORK/$1.png"
-  done
-  fail "the console holds still ($1)"
-}
+console_settled() { settled "$console" "$1" 0.3 0.2 || fail "the console holds still ($1)"; }
 # The part of $WORK/NAME.png given as WxH+X+Y, into $WORK/NAME-part.png.
 part() { convert "$WORK/$1.png" -crop "$2" +repage "$WORK/$1-part.png"; }
 size_of() { timeout 5 xwininfo -id "$1" | awk '/Width:/{w=$2}/Height:/{h=$2}END{print w, h}'; }

@@ -13,7 +13,6 @@ command -v setxkbmap >/dev/null || { echo "FAIL: setxkbmap is not installed"; ex
 start_openbox
 export XDG_PICTURES_DIR="$WORK/pictures"
 
-differ() { compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | sed 's/ .*//'; }
 shot() { timeout 20 import -window "$display" "$WORK/$1.png"; }
 # The white pixels of the text over the picture's middle band, in a
 # capture of the display window or in a screenshot: the picture itself has
@@ -28,18 +27,9 @@ screenshot() {  # screenshot N: presses Alt+S, waits for the N-th file, prints i
   for i in $(seq 50); do [ "$(grep -c 'screenshot saved to' "$WORK/err")" -ge "$1" ] && break; sleep 0.1; done
   sed -n 's/^skyvex: screenshot saved to //p' "$WORK/err" | sed -n "$1p"
 }
-# Whether the picture holds still (paused): two captures a second apart
-# agree once the chase camera has eased to rest (up to a few seconds).
-holds_still() {
-  shot still_a
-  for i in $(seq 20); do
-    sleep 0.5
-    shot still_b
-    [ "$(differ still_a still_b)" = 0 ] && return 0
-    mv "$WORK/still_b.png" "$WORK/still_a.png"
-  done
-  return 1
-}
+# Whether the picture holds still (paused): two captures half a second
+# apart agree once the chase camera has eased to rest (up to a few seconds).
+holds_still() { settled "$display" still 0 0.5; }
 moves() { shot moving_a; sleep 0.5; shot moving_b; [ "$(differ moving_a moving_b)" -gt 100 ]; }
 
 # 1. The gate's text over the picture until Caps Lock, never in a
