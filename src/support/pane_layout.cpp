@@ -26,7 +26,7 @@ PaneLayout layOutPane(int windowW, int windowH, int paneW, bool paneShown, int p
 PlaceRect placeOneWindow(PlaceRect screen, int paneW, int pictureW, int pictureH) {
   // The pair of windows placeWindows puts side by side, with no gap
   // between the two parts and the pane as high as the picture's part.
-  const WindowPlaces p = placeWindows(screen, paneW, pictureH, paneW, pictureW, pictureH);
+  const WindowPlaces p = placeWindows(screen, paneW, 1, paneW, pictureW, pictureH);
   const int w = p.console.w + p.display.w;
   return {screen.x + std::max(0, (screen.w - w) / 2), p.display.y, w, p.display.h};
 }
