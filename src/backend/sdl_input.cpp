@@ -238,12 +238,15 @@ bool pollEvent(Event *e) {
         *e = buttonEvent(button, ev.type == SDL_MOUSEBUTTONDOWN);
         return true;
       }
-      case SDL_MOUSEWHEEL:
+      case SDL_MOUSEWHEEL: {
         // Over the console, the wheel scrolls its lines (away from the
         // user: back to older ones); the game has no use for it.
-        if (overConsole(ev.wheel.windowID, ev.wheel.mouseX, ev.wheel.mouseY))
+        int x, y;
+        SDL_GetMouseState(&x, &y);  // where the pointer is over the window that has it
+        if (overConsole(ev.wheel.windowID, x, y))
           sdl::consoleWheel(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
         break;
+      }
       case SDL_WINDOWEVENT:
         switch (ev.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
