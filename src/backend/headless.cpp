@@ -148,6 +148,7 @@ void consoleText(int x, int y, const char *text, int len) {
 // The headless console has no focus of its own, and its windows no places.
 bool consolePage(int) { return false; }
 void rememberWindows(const char *) {}
+void useOneWindow(bool) {}
 
 void pumpEvents() {
   int f = ++g_frame;

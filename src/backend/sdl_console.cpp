@@ -3,7 +3,8 @@
 // the screen at most every 30 ms while text comes in, and at each frame's
 // message pump. Its lines are kept (support/console_history.h), to be
 // drawn again after a resize and scrolled back with the mouse wheel and
-// Page Up / Page Down.
+// Page Up / Page Down. With one window (windows = one) the same lines go
+// into a surface of the console's own, drawn as the window's pane.
 #include <SDL.h>
 
 #include <algorithm>
@@ -33,6 +34,13 @@ const int kPictureW = 640, kPictureH = 480;  // the display's usual picture
 const int kLinesPerNotch = 3;
 
 ConsoleHistory g_history;
+SDL_Surface *g_pane = nullptr;  // one window: the pane's pixels
+
+// Where the console's lines are drawn: its window's surface, or the pane's.
+SDL_Surface *consoleSurface() {
+  if (bk::sdl::g_oneWindow) return g_pane;
+  return bk::sdl::g_console ? SDL_GetWindowSurface(bk::sdl::g_console) : nullptr;
+}
 
 // The distance from one line to the next, as the game spaces them.
 int rowHeight() {
@@ -43,7 +51,7 @@ int rowHeight() {
 
 // The console's surface height; 0 when it has none.
 int consoleHeight() {
-  SDL_Surface *s = bk::sdl::g_console ? SDL_GetWindowSurface(bk::sdl::g_console) : nullptr;
+  SDL_Surface *s = consoleSurface();
   return s ? s->h : 0;
 }
 
@@ -69,21 +77,26 @@ PlaceRect g_consolePlace = {0, 0, 0, 0};
 bool isConsole(Uint32 windowID) { return g_console && SDL_GetWindowID(g_console) == windowID; }
 
 void flushConsole() {
-  if (!g_console || !g_consoleDirty) return;
-  SDL_UpdateWindowSurface(g_console);
+  if (!g_consoleDirty) return;
+  if (g_oneWindow && g_pane)
+    paneChanged();
+  else if (!g_oneWindow && g_console)
+    SDL_UpdateWindowSurface(g_console);
+  else
+    return;
   g_consoleDirty = false;
   g_lastFlush = nowMs();
 }
 
 void clearConsole() {
-  SDL_Surface *s = g_console ? SDL_GetWindowSurface(g_console) : nullptr;
+  SDL_Surface *s = consoleSurface();
   if (!s) return;
   SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 255, 255));
   g_consoleDirty = true;
 }
 
 void redrawConsole() {
-  SDL_Surface *s = g_console ? SDL_GetWindowSurface(g_console) : nullptr;
+  SDL_Surface *s = consoleSurface();
   if (!s) return;
   clearConsole();
   for (const ConsoleHistory::Row &row : g_history.shown(s->h, rowHeight())) drawLine(s, row.x, row.y, row.text);
@@ -100,6 +113,23 @@ void consoleLine(const std::string &text) {
   redrawConsole();
 }
 
+int paneWidth() {
+  int cell, height, ascent, leading;
+  bk::consoleFontMetrics(&cell, &height, &ascent, &leading);
+  return kConsoleColumns * cell;
+}
+
+void layOutConsolePane() {
+  const PlaceRect pane = oneWindowLayout(true).pane;
+  const int w = std::max(1, pane.w), h = std::max(1, pane.h);
+  if (g_pane && g_pane->w == w && g_pane->h == h) return;
+  SDL_FreeSurface(g_pane);
+  g_pane = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  redrawConsole();
+}
+
+SDL_Surface *paneSurface() { return g_pane; }
+
 }  // namespace bk::sdl
 
 namespace bk {
@@ -110,6 +140,16 @@ bool consoleCreate(const char *title) {
   int cell, height, ascent, leading;
   consoleFontMetrics(&cell, &height, &ascent, &leading);
   sdl::readKeptWindows();
+  if (sdl::g_oneWindow) {
+    // The console's lines from the start, the picture's part black until
+    // the display opens.
+    PlaceRect place = placeOneWindow(sdl::usableBounds(0), sdl::paneWidth(), kPictureW, kPictureH);
+    bool fullscreen = false;
+    sdl::keptOneWindow(&place, &fullscreen);
+    if (!sdl::openOneWindow(title, place)) return false;
+    sdl::layOutConsolePane();
+    return true;
+  }
   PlaceRect place = placeWindows(sdl::usableBounds(0), kConsoleW, kConsoleH, kConsoleColumns * cell, kPictureW,
                                  kPictureH).console;
   sdl::keptConsole(&place);
@@ -125,13 +165,19 @@ bool consoleCreate(const char *title) {
 }
 
 void consoleShow() {
-  if (!g_console) return;
-  SDL_ShowWindow(g_console);
+  if (sdl::g_oneWindow && sdl::g_display) SDL_ShowWindow(sdl::g_display);
+  else if (g_console) SDL_ShowWindow(g_console);
+  else return;
   sdl::clearConsole();
   sdl::flushConsole();
 }
 
 void consoleDestroy() {
+  if (sdl::g_oneWindow) {
+    sdl::closeOneWindow();
+    SDL_FreeSurface(g_pane);
+    g_pane = nullptr;
+  }
   if (g_console) {
     x11BeforeDestroy(g_console);
     SDL_DestroyWindow(g_console);
@@ -141,11 +187,16 @@ void consoleDestroy() {
 
 void consoleSize(int *w, int *h) {
   *w = *h = 0;
-  if (g_console) SDL_GetWindowSize(g_console, w, h);
+  if (sdl::g_oneWindow && g_pane) {
+    *w = g_pane->w;
+    *h = g_pane->h;
+  } else if (g_console) {
+    SDL_GetWindowSize(g_console, w, h);
+  }
 }
 
 void consoleScroll(int l, int t, int r, int b, int dy) {
-  SDL_Surface *s = g_console ? SDL_GetWindowSurface(g_console) : nullptr;
+  SDL_Surface *s = consoleSurface();
   if (!s || dy == 0) return;
   if (l < 0) l = 0;
   if (t < 0) t = 0;
@@ -173,7 +224,7 @@ void consoleText(int x, int y, const char *text, int len) {
   // Scrolled back, a new line brings the newest ones back into view.
   const bool wasBack = g_history.back() > 0;
   g_history.add(x, line);
-  SDL_Surface *s = g_console ? SDL_GetWindowSurface(g_console) : nullptr;
+  SDL_Surface *s = consoleSurface();
   if (!s) return;
   if (wasBack) {
     sdl::redrawConsole();
@@ -186,7 +237,9 @@ void consoleText(int x, int y, const char *text, int len) {
 }
 
 bool consolePage(int pages) {
-  if (!g_console || SDL_GetKeyboardFocus() != g_console) return false;
+  // One window: its focus is the console's too.
+  SDL_Window *own = sdl::g_oneWindow ? sdl::g_display : g_console;
+  if (!own || !consoleSurface() || SDL_GetKeyboardFocus() != own) return false;
   // A page: the rows shown but one, the line at the top staying in view.
   const int rows = ConsoleNewestRow(consoleHeight(), rowHeight()) / std::max(1, rowHeight()) + 1;
   scrollHistory(pages * std::max(1, rows - 1));

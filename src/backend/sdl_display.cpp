@@ -1,7 +1,10 @@
 // The SDL2 backend's display window: the rasteriser's picture scaled to
 // the window with its aspect kept and the text over it, paced to the
 // display's refresh rate, put at full screen and back, and saved as a
-// screenshot.
+// screenshot. With one window (windows = one) the same window opens with
+// the console and holds its pane too (support/pane_layout.h): at full
+// screen the picture has it all, as the display window covers the console
+// at full screen when there are two.
 #include <SDL.h>
 
 #include <algorithm>
@@ -37,6 +40,15 @@ PlaceRect g_windowedFrame = {0, 0, 0, 0};
 bool atFullscreen() {
   return g_manualFullscreen || (SDL_GetWindowFlags(bk::sdl::g_display) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
+
+// One window: the pane's texture, made again when the pane's size
+// changes; its pixels changed since it was last filled; when a picture was
+// last shown (the pane waits for the next one while they come).
+SDL_Texture *g_paneTexture = nullptr;
+bool g_paneDirty = true;
+uint32_t g_lastPictureMs = 0;
+// Without a picture for this long, a changed pane is drawn at once.
+const uint32_t kPicturesStoppedMs = 100;
 
 // A screenshot asked for: the picture is saved when it is next presented,
 // so the file holds what the display window shows from then on.
@@ -129,11 +141,122 @@ void paceFrame() {
   g_nextFrame = (g_nextFrame > now || now - g_nextFrame < period ? g_nextFrame : now) + period;
 }
 
+// The display window's renderer, waiting for the retrace where it can.
+bool makeRenderer() {
+  g_renderer = SDL_CreateRenderer(g_display, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!g_renderer) g_renderer = SDL_CreateRenderer(g_display, -1, 0);
+  if (!g_renderer) return false;
+  SDL_RendererInfo info;
+  g_hasVsync = SDL_GetRendererInfo(g_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  g_vsyncAsked = true;
+  return true;
+}
+
+// The pane's pixels into its texture, made at their size.
+void fillPaneTexture() {
+  SDL_Surface *pane = bk::sdl::paneSurface();
+  if (!pane) return;
+  int w = 0, h = 0;
+  if (g_paneTexture) SDL_QueryTexture(g_paneTexture, nullptr, nullptr, &w, &h);
+  if (!g_paneTexture || w != pane->w || h != pane->h) {
+    if (g_paneTexture) SDL_DestroyTexture(g_paneTexture);
+    g_paneTexture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pane->w,
+                                      pane->h);
+    g_paneDirty = true;
+  }
+  if (g_paneTexture && g_paneDirty) SDL_UpdateTexture(g_paneTexture, nullptr, pane->pixels, pane->pitch);
+  g_paneDirty = false;
+}
+
+SDL_Rect sdlRect(const PlaceRect &r) { return {r.x, r.y, r.w, r.h}; }
+
 }  // namespace
 
 namespace bk::sdl {
 
 SDL_Window *g_display = nullptr;
+
+bool openOneWindow(const char *title, const PlaceRect &place) {
+  g_windowedFrame = place;
+  g_display = SDL_CreateWindow(title, place.x, place.y, place.w, place.h, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (!g_display) {
+    std::fprintf(stderr, "skyvex: cannot create the window: %s\n", SDL_GetError());
+    return false;
+  }
+  if (!makeRenderer()) {
+    std::fprintf(stderr, "skyvex: cannot draw into the window: %s\n", SDL_GetError());
+    SDL_DestroyWindow(g_display);
+    g_display = nullptr;
+    return false;
+  }
+  const SDL_Rect desk = desktopBounds();
+  SDL_SetWindowMaximumSize(g_display, desk.w, desk.h);
+  x11Watch(g_display);  // after the renderer, which may have replaced its X window
+  setWindowIcon(g_display);
+  return true;
+}
+
+void closeOneWindow() {
+  if (g_paneTexture) SDL_DestroyTexture(g_paneTexture);
+  g_paneTexture = nullptr;
+  if (g_renderer) SDL_DestroyRenderer(g_renderer);
+  g_renderer = nullptr;
+  if (g_display) {
+    x11BeforeDestroy(g_display);
+    SDL_DestroyWindow(g_display);
+  }
+  g_display = nullptr;
+}
+
+PaneLayout oneWindowLayout(bool paneShown) {
+  int w = 0, h = 0;
+  if (g_renderer) SDL_GetRendererOutputSize(g_renderer, &w, &h);
+  return layOutPane(w, h, paneWidth(), paneShown, g_textureWidth, g_textureHeight);
+}
+
+void presentOneWindow() {
+  if (!g_display || !g_renderer) return;
+  x11HoldServer(g_display);
+  if (!displayFitsDesktop()) {
+    x11ReleaseServer();
+    return;
+  }
+  const PaneLayout l = oneWindowLayout(!atFullscreen());
+  SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+  SDL_RenderClear(g_renderer);
+  if (l.pane.w > 0) {
+    fillPaneTexture();
+    const SDL_Rect pane = sdlRect(l.pane);
+    if (g_paneTexture) SDL_RenderCopy(g_renderer, g_paneTexture, nullptr, &pane);
+  }
+  if (g_texture && g_displayShown) {
+    const double scale = g_textureWidth > 0 ? double(l.picture.w) / g_textureWidth : 0;
+    SDL_SetTextureScaleMode(g_texture, scale == std::floor(scale) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    const SDL_Rect picture = sdlRect(l.picture);
+    SDL_RenderCopy(g_renderer, g_texture, nullptr, &picture);
+    drawOverlay(g_renderer, sdlRect(l.area), g_textureWidth, g_textureHeight);
+  }
+  SDL_RenderPresent(g_renderer);
+  x11ReleaseServer();
+}
+
+void paneChanged() {
+  g_paneDirty = true;
+  if (!g_texture || !g_displayShown || nowMs() - g_lastPictureMs > kPicturesStoppedMs) presentOneWindow();
+}
+
+bool pointerOnPicture(int x, int y, int *px, int *py) {
+  if (!g_oneWindow) {  // the logical size gives the picture's pixels
+    *px = x;
+    *py = y;
+    return true;
+  }
+  const PaneLayout l = oneWindowLayout(!atFullscreen());
+  if (x < l.area.x || x >= l.area.x + l.area.w || y < l.area.y || y >= l.area.y + l.area.h) return false;
+  *px = l.picture.w > 0 ? (x - l.picture.x) * g_textureWidth / l.picture.w : 0;
+  *py = l.picture.h > 0 ? (y - l.picture.y) * g_textureHeight / l.picture.h : 0;
+  return true;
+}
 
 }  // namespace bk::sdl
 
@@ -171,13 +294,38 @@ void displayScreenshot() {
 
 bool displayNativeSize(int *width, int *height) {
   SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(g_console ? SDL_GetWindowDisplayIndex(g_console) : 0, &mode) != 0) return false;
+  SDL_Window *shown = g_console ? g_console : g_display;
+  if (SDL_GetDesktopDisplayMode(shown ? SDL_GetWindowDisplayIndex(shown) : 0, &mode) != 0) return false;
   *width = mode.w;
   *height = mode.h;
   return true;
 }
 
+// One window: the window made with the console gets the picture, and
+// the size for it beside the pane unless it is as it was left.
+static bool oneWindowOpen(int width, int height, bool fullscreen) {
+  if (!g_display || !g_renderer) return false;
+  PlaceRect place;
+  bool keptFullscreen = false;
+  if (!sdl::keptOneWindow(&place, &keptFullscreen)) {
+    place = placeOneWindow(sdl::usableBounds(SDL_GetWindowDisplayIndex(g_display)), sdl::paneWidth(), width, height);
+    SDL_SetWindowSize(g_display, place.w, place.h);
+    SDL_SetWindowPosition(g_display, place.x, place.y);
+  }
+  g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  if (!g_texture) {
+    std::fprintf(stderr, "skyvex: cannot draw into the window: %s\n", SDL_GetError());
+    return false;
+  }
+  g_textureWidth = width;
+  g_textureHeight = height;
+  g_displayShown = true;
+  if (fullscreen || keptFullscreen) displayToggleFullscreen();
+  return true;
+}
+
 bool displayOpen(int width, int height, bool fullscreen) {
+  if (sdl::g_oneWindow) return oneWindowOpen(width, height, fullscreen);
   const int pictureWidth = width, pictureHeight = height;
   PlaceRect place = displayPlace(pictureWidth, pictureHeight);
   bool keptFullscreen = false;
@@ -188,12 +336,7 @@ bool displayOpen(int width, int height, bool fullscreen) {
     std::fprintf(stderr, "skyvex: cannot open the display window: %s\n", SDL_GetError());
     return false;
   }
-  g_renderer = SDL_CreateRenderer(g_display, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!g_renderer) g_renderer = SDL_CreateRenderer(g_display, -1, 0);
-  if (g_renderer) {
-    SDL_RendererInfo info;
-    g_hasVsync = SDL_GetRendererInfo(g_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-    g_vsyncAsked = true;
+  if (makeRenderer()) {
     SDL_RenderSetLogicalSize(g_renderer, pictureWidth, pictureHeight);  // letterboxed, aspect kept
     g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   pictureWidth, pictureHeight);
@@ -224,6 +367,11 @@ bool displayOpen(int width, int height, bool fullscreen) {
 // manager keeps the window's size within the desktop), so that no other
 // client can resize the window in between. True when it was drawn.
 static bool showTexture() {
+  if (sdl::g_oneWindow) {
+    g_lastPictureMs = sdl::nowMs();
+    sdl::presentOneWindow();
+    return true;
+  }
   x11HoldServer(g_display);
   if (!displayFitsDesktop()) {
     x11ReleaseServer();
@@ -237,7 +385,7 @@ static bool showTexture() {
   SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_renderer);
   SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
-  sdl::drawOverlay(g_renderer, g_textureWidth, g_textureHeight);
+  sdl::drawOverlay(g_renderer, {0, 0, ww, wh}, g_textureWidth, g_textureHeight);
   SDL_RenderPresent(g_renderer);
   x11ReleaseServer();
   return true;
@@ -298,6 +446,10 @@ void displayPresentBuffer(bool vsync) {
 void displayShow(bool shown) {
   if (!g_display) return;
   g_displayShown = shown;
+  if (sdl::g_oneWindow) {  // the window stays: it holds the console
+    sdl::presentOneWindow();
+    return;
+  }
   if (shown) SDL_ShowWindow(g_display);
   else SDL_HideWindow(g_display);
 }
@@ -305,7 +457,18 @@ void displayShow(bool shown) {
 void displayClose(const uint32_t *, int, int) {
   if (g_display) {
     const bool full = atFullscreen();
-    sdl::keepWindows(full ? g_windowedFrame : sdl::frameOf(g_display), full);
+    const PlaceRect frame = full ? g_windowedFrame : sdl::frameOf(g_display);
+    if (sdl::g_oneWindow) sdl::keepOneWindow(frame, full);
+    else sdl::keepWindows(frame, full);
+  }
+  if (sdl::g_oneWindow) {  // the window goes with the console; the picture now
+    sdl::closeOverlay();
+    if (g_locked) SDL_UnlockTexture(g_texture);
+    g_locked = false;
+    if (g_texture) SDL_DestroyTexture(g_texture);
+    g_texture = nullptr;
+    g_displayShown = false;
+    return;
   }
   sdl::closeOverlay();
   if (g_locked) SDL_UnlockTexture(g_texture);

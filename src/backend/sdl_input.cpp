@@ -1,6 +1,7 @@
 // The SDL2 backend's input: keys as virtual-key codes with the modifiers
 // held, focus, close and console size events, the mouse's relative motion
-// over the display window and its buttons, and its wheel over the console.
+// over the display window (one window: over its picture's part) and its
+// buttons, and its wheel over the console (or the pane).
 #include <SDL.h>
 
 #include <cstdio>
@@ -116,13 +117,69 @@ bool displayMotion(const SDL_MouseMotionEvent &m, int *dx, int *dy) {
     *dx = m.xrel;
     *dy = m.yrel;
   } else {
-    *dx = g_pointerPlaced ? m.x - g_pointerX : 0;
-    *dy = g_pointerPlaced ? m.y - g_pointerY : 0;
+    int x, y;
+    if (!bk::sdl::pointerOnPicture(m.x, m.y, &x, &y)) {  // over the pane: it left the picture
+      g_pointerPlaced = false;
+      return false;
+    }
+    *dx = g_pointerPlaced ? x - g_pointerX : 0;
+    *dy = g_pointerPlaced ? y - g_pointerY : 0;
     g_pointerPlaced = true;
-    g_pointerX = m.x;
-    g_pointerY = m.y;
+    g_pointerX = x;
+    g_pointerY = y;
   }
   return *dx != 0 || *dy != 0;
+}
+
+// The window the console's lines are in: the console, or the one window.
+bool isConsoleWindow(Uint32 windowID) {
+  return bk::sdl::g_oneWindow ? g_display && SDL_GetWindowID(g_display) == windowID : bk::sdl::isConsole(windowID);
+}
+
+// Whether the pointer at x, y of the window windowID is over the console's
+// lines: anywhere on the console's window, or on the one window's pane.
+bool overConsole(Uint32 windowID, int x, int y) {
+  if (!isConsoleWindow(windowID)) return false;
+  if (!bk::sdl::g_oneWindow) return true;
+  int px, py;
+  return !bk::sdl::pointerOnPicture(x, y, &px, &py);
+}
+
+// Under Wayland the pointer is held from a click on the picture on: a
+// compositor may grant the hold only after one (weston does), SDL does not
+// say when it does, and until then SDL would hide the pointer over every
+// window of ours. So the hold waits, the pointer shown and free, for that
+// click, which is the hold's and never the game's (it would fire).
+bool g_holdWaits = false;
+int g_holdClick = 0;  // the SDL button of that click, its release dropped too
+bool g_holdToldOnce = false;
+
+bool holdsAtClick() { return SDL_strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0; }
+
+// While held with one window, the pointer is kept over the picture's part.
+void keepPointerOnPicture(bool held) {
+  if (!bk::sdl::g_oneWindow || !g_display) return;
+  const PlaceRect area = bk::sdl::oneWindowLayout(true).area;
+  const SDL_Rect r = {area.x, area.y, area.w, area.h};
+  SDL_SetWindowMouseRect(g_display, held && r.w > 0 && r.h > 0 ? &r : nullptr);
+}
+
+// A button press or release that the hold takes; true when it did.
+bool holdTakesButton(const SDL_MouseButtonEvent &b) {
+  if (b.type == SDL_MOUSEBUTTONUP && g_holdClick == b.button) {
+    g_holdClick = 0;
+    return true;
+  }
+  if (b.type != SDL_MOUSEBUTTONDOWN || !g_holdWaits || !g_display || b.windowID != SDL_GetWindowID(g_display))
+    return false;
+  int px, py;
+  if (!bk::sdl::pointerOnPicture(b.x, b.y, &px, &py)) return false;
+  g_holdWaits = false;
+  g_holdClick = b.button;
+  keepPointerOnPicture(true);
+  g_pointerPlaced = false;
+  SDL_SetRelativeMouseMode(SDL_TRUE);
+  return true;
 }
 
 }  // namespace
@@ -165,8 +222,8 @@ bool pollEvent(Event *e) {
         return true;
       }
       case SDL_MOUSEMOTION: {
-        // Over the console the mouse does nothing; held, the pointer moves
-        // over the display only.
+        // Over the console (or the pane) the mouse does nothing; held, the
+        // pointer moves over the display (the picture's part) only.
         if (!g_display || ev.motion.windowID != SDL_GetWindowID(g_display)) break;
         int dx, dy;
         if (!displayMotion(ev.motion, &dx, &dy)) break;
@@ -175,29 +232,42 @@ bool pollEvent(Event *e) {
       }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
+        if (holdTakesButton(ev.button)) break;
         const int button = mouseButton(ev.button.button);
         if (!button) break;
         *e = buttonEvent(button, ev.type == SDL_MOUSEBUTTONDOWN);
         return true;
       }
-      case SDL_MOUSEWHEEL:
+      case SDL_MOUSEWHEEL: {
         // Over the console, the wheel scrolls its lines (away from the
         // user: back to older ones); the game has no use for it.
-        if (sdl::isConsole(ev.wheel.windowID))
+        int x, y;
+        SDL_GetMouseState(&x, &y);  // where the pointer is over the window that has it
+        if (overConsole(ev.wheel.windowID, x, y))
           sdl::consoleWheel(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
         break;
+      }
       case SDL_WINDOWEVENT:
         switch (ev.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
             *e = closeEvent();
             return true;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (!sdl::isConsole(ev.window.windowID)) break;
+            if (!isConsoleWindow(ev.window.windowID)) break;
+            if (sdl::g_oneWindow) {  // both parts laid out again, the pane's size the console's
+              sdl::layOutConsolePane();
+              sdl::presentOneWindow();
+              keepPointerOnPicture(SDL_GetRelativeMouseMode());
+              int w, h;
+              consoleSize(&w, &h);
+              *e = sizeEvent(w, h);
+              return true;
+            }
             sdl::redrawConsole();  // a resize leaves the console blank: its lines again
             *e = sizeEvent(ev.window.data1, ev.window.data2);
             return true;
           case SDL_WINDOWEVENT_MOVED:
-            if (!sdl::isConsole(ev.window.windowID)) break;
+            if (!isConsoleWindow(ev.window.windowID)) break;
             *e = moveEvent(ev.window.data1, ev.window.data2);
             return true;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -208,7 +278,8 @@ bool pollEvent(Event *e) {
             g_pointerPlaced = false;
             break;
           case SDL_WINDOWEVENT_EXPOSED:
-            if (sdl::isConsole(ev.window.windowID) && g_console) SDL_UpdateWindowSurface(g_console);
+            if (sdl::g_oneWindow && isConsoleWindow(ev.window.windowID)) sdl::presentOneWindow();
+            else if (sdl::isConsole(ev.window.windowID) && g_console) SDL_UpdateWindowSurface(g_console);
             break;
         }
         break;
@@ -239,6 +310,14 @@ bool displayHasFocus() { return g_display && SDL_GetKeyboardFocus() == g_display
 
 bool mouseHold(bool on) {
   g_pointerPlaced = false;
+  g_holdWaits = false;
+  if (on && holdsAtClick() && !SDL_GetRelativeMouseMode()) {
+    g_holdWaits = true;
+    if (!g_holdToldOnce) sdl::consoleLine("Click the picture to hold the pointer");
+    g_holdToldOnce = true;
+    return true;
+  }
+  keepPointerOnPicture(on);
   return SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0;
 }
 

@@ -125,12 +125,11 @@ void set(Block &b, const char *text) {
 
 namespace bk::sdl {
 
-void drawOverlay(SDL_Renderer *r, int pictureW, int pictureH) {
+void drawOverlay(SDL_Renderer *r, const SDL_Rect &area, int pictureW, int pictureH) {
   bool any = false;
   for (const Block &b : g_blocks) any = any || !b.text.empty();
   if ((!any && !g_crosshair) || pictureW <= 0 || pictureH <= 0) return;
-  int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(r, &ow, &oh);
+  const int ow = area.w, oh = area.h;
   const int size = std::max(kMinFontSize, std::min(kMaxFontSize, oh / kLinesPerWindow));
   if (size != g_fontSize) {
     closeFont();
@@ -141,12 +140,15 @@ void drawOverlay(SDL_Renderer *r, int pictureW, int pictureH) {
   for (Block &b : g_blocks)
     if (!b.texture && !b.text.empty()) make(r, b);
 
-  // The window's own pixels for the text; the picture's letterbox as the
-  // logical size puts it, to place the text on the picture.
+  // The window's own pixels for the text; the picture's letterbox in its
+  // area as the logical size (if any) puts it, to place the text on the
+  // picture.
+  int logicalW = 0, logicalH = 0;
+  SDL_RenderGetLogicalSize(r, &logicalW, &logicalH);
   SDL_RenderSetLogicalSize(r, 0, 0);
   const double scale = std::min(double(ow) / pictureW, double(oh) / pictureH);
   const int pw = int(pictureW * scale), ph = int(pictureH * scale);
-  const int px = (ow - pw) / 2, py = (oh - ph) / 2, margin = size / 2;
+  const int px = area.x + (ow - pw) / 2, py = area.y + (oh - ph) / 2, margin = size / 2;
   if (g_crosshair) drawCrosshair(r, px, py, pw, ph);  // under the text
   const Block &corner = g_blocks[kCorner];
   if (corner.texture) {
@@ -155,20 +157,20 @@ void drawOverlay(SDL_Renderer *r, int pictureW, int pictureH) {
   }
   const Block &top = g_blocks[kTop];
   if (top.texture) {
-    SDL_Rect at = {std::max(0, px + (pw - top.w) / 2), py + margin, top.w, top.h};
+    SDL_Rect at = {std::max(area.x, px + (pw - top.w) / 2), py + margin, top.w, top.h};
     SDL_RenderCopy(r, top.texture, nullptr, &at);
   }
-  // A block larger than the window (the key help in a small one) is drawn
-  // smaller, so that all of it shows.
+  // A block larger than the picture's area (the key help in a small
+  // window) is drawn smaller, so that all of it shows.
   for (int i : {int(kCentre), int(kPanel)}) {
     const Block &b = g_blocks[i];
     if (!b.texture) continue;
     const double fit = std::min({1.0, double(ow) / b.w, double(oh) / b.h});
     const int w = int(b.w * fit), h = int(b.h * fit);
-    SDL_Rect at = {std::max(0, px + (pw - w) / 2), std::max(0, py + (ph - h) / 2), w, h};
+    SDL_Rect at = {std::max(area.x, px + (pw - w) / 2), std::max(area.y, py + (ph - h) / 2), w, h};
     SDL_RenderCopy(r, b.texture, nullptr, &at);
   }
-  SDL_RenderSetLogicalSize(r, pictureW, pictureH);
+  if (logicalW > 0) SDL_RenderSetLogicalSize(r, logicalW, logicalH);
 }
 
 void closeOverlay() {

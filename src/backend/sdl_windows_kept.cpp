@@ -22,9 +22,13 @@ namespace bk {
 
 void rememberWindows(const char *stateFile) { g_file = stateFile; }
 
+void useOneWindow(bool one) { sdl::g_oneWindow = one; }
+
 }  // namespace bk
 
 namespace bk::sdl {
+
+bool g_oneWindow = false;
 
 void readKeptWindows() {
   std::string problem;
@@ -57,6 +61,13 @@ bool keptDisplay(PlaceRect *place, bool *fullscreen) {
   return true;
 }
 
+bool keptOneWindow(PlaceRect *place, bool *fullscreen) {
+  if (!g_read || !g_kept.hasWindow) return false;
+  *place = fitted(g_kept.window);
+  *fullscreen = g_kept.fullscreen;
+  return true;
+}
+
 PlaceRect frameOf(SDL_Window *window) {
   int x = 0, y = 0, w = 0, h = 0, top = 0, left = 0;
   SDL_GetWindowPosition(window, &x, &y);
@@ -76,6 +87,16 @@ void keepWindows(const PlaceRect &display, bool fullscreen) {
   noteConsoleClosing();
   g_kept.hasDisplay = true;
   g_kept.display = display;
+  g_kept.fullscreen = fullscreen;
+  std::string problem;
+  if (!saveWindowState(g_file, g_kept, &problem)) std::fprintf(stderr, "skyvex: %s\n", problem.c_str());
+}
+
+
+void keepOneWindow(const PlaceRect &window, bool fullscreen) {
+  if (g_file.empty()) return;
+  g_kept.hasWindow = true;
+  g_kept.window = window;
   g_kept.fullscreen = fullscreen;
   std::string problem;
   if (!saveWindowState(g_file, g_kept, &problem)) std::fprintf(stderr, "skyvex: %s\n", problem.c_str());

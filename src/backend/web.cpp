@@ -219,6 +219,7 @@ void consoleText(int x, int y, const char *text, int len) {
 // window places of ours.
 bool consolePage(int) { return false; }
 void rememberWindows(const char *) {}
+void useOneWindow(bool) {}
 
 // The browser's turn, once a frame: after a picture at the display's next
 // refresh (as a present waits for the retrace) or at once when the

@@ -102,6 +102,10 @@ bool consolePage(int pages);
 // Before consoleCreate: the file the windows' sizes and places are read
 // from as they open and written to when the display closes; empty: none.
 void rememberWindows(const char *stateFile);
+// Before consoleCreate: one, the console and the display in one window
+// (the console as a pane beside the picture); else each in a window of
+// its own. The calls below are the same either way.
+void useOneWindow(bool one);
 
 // Called once before draining events, at the top of each frame's message pump.
 void pumpEvents();

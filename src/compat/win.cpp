@@ -226,6 +226,8 @@ bool ConsolePageKey(WPARAM key) {
 
 void RememberWindows(const char *stateFile) { bk::rememberWindows(stateFile ? stateFile : ""); }
 
+void UseOneWindow(bool one) { bk::useOneWindow(one); }
+
 int MessageBox(HWND, const char *text, const char *caption, unsigned style) {
   bk::messageBox(caption ? caption : "", text ? text : "", style);
   return 1;

@@ -129,6 +129,9 @@ bool ConsolePageKey(WPARAM key);
 // places are read from as they open and kept in at a normal exit; empty:
 // they open at their usual places and nothing is kept.
 void RememberWindows(const char *stateFile);
+// Before the first window is created: one, the console shows as a pane
+// beside the picture in the display's window; else as a window of its own.
+void UseOneWindow(bool one);
 
 // A modal message box; returns once it is dismissed.
 int MessageBox(HWND hwnd, const char *text, const char *caption, unsigned style);

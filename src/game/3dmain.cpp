@@ -334,6 +334,7 @@ void UseConfig(const Config &c) {
   UseKeyPlaces(s.keys);
   JoyUsePadButtons(s.padButtons[kPadFire], s.padButtons[kPadTwin]);
   RememberWindows(c.windowStateFile.c_str());
+  UseOneWindow(s.oneWindow);
 }
 
 int WinMain(HINSTANCE hInstance, HINSTANCE, const char *szCmdLine, int iCmdShow) {

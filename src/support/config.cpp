@@ -89,6 +89,12 @@ Config buildConfig(const ConfigSources &from, std::vector<std::string> *problems
                                 from.getenv("SKYVEX_THREADS"), kMaxThreads));
   if (from.options.threads > 0) s.threads = from.options.threads;
 
+  // One window or two: a bad value leaves the file's.
+  const std::string windows = valueOf(from, "SKYVEX_WINDOWS");
+  if (!windows.empty() && !readSetting("windows", windows, &s))
+    problems->push_back("SKYVEX_WINDOWS=" + quotedInProblem(from.getenv("SKYVEX_WINDOWS")) + " is not one or two; " +
+                        (s.oneWindow ? "opening one window" : "opening two windows"));
+
   if (s.rememberWindow) c.windowStateFile = windowStatePath(from.getenv("XDG_STATE_HOME"), from.getenv("HOME"));
   return c;
 }

@@ -47,6 +47,6 @@ struct ConfigSources {
 // settings file's first, each naming the file and the line, then the
 // environment's, each naming the variable and what is used instead).
 // Blanks around an environment variable's value are ignored, as around a
-// value in the file; SKYVEX_RESOLUTION and SKYVEX_THREADS take what the
-// file's resolution and threads take.
+// value in the file; SKYVEX_RESOLUTION, SKYVEX_THREADS and SKYVEX_WINDOWS
+// take what the file's resolution, threads and windows take.
 Config buildConfig(const ConfigSources &from, std::vector<std::string> *problems);

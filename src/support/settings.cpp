@@ -76,6 +76,14 @@ bool readScale(const std::string &v, float *out) {
   return true;
 }
 
+// windows = two (the console and the display each a window) or one.
+bool readWindows(const std::string &v, bool *one) {
+  if (strcasecmp(v.c_str(), "one") == 0) *one = true;
+  else if (strcasecmp(v.c_str(), "two") == 0) *one = false;
+  else return false;
+  return true;
+}
+
 bool readResolution(const std::string &v, Settings &s) {
   std::string lower = v;
   for (char &c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -132,6 +140,7 @@ const Rule kRules[] = {
      [](const std::string &v, Settings &s) { return readYesNo(v, &s.keysAtStart); }},
     {"remember_window", "yes or no",
      [](const std::string &v, Settings &s) { return readYesNo(v, &s.rememberWindow); }},
+    {"windows", "one or two", [](const std::string &v, Settings &s) { return readWindows(v, &s.oneWindow); }},
 };
 
 // The rules above, then one for each of the game's keys and pad buttons.

@@ -30,6 +30,7 @@ struct Settings {
   bool crosshair = false;     // a crosshair over the picture in the cockpit view
   bool keysAtStart = false;   // the keys on from the start, as after Caps Lock
   bool rememberWindow = true; // the windows open where and as large as they were left
+  bool oneWindow = false;     // windows = one: the console as a pane beside the picture, in one window
   // The key each of the game's keys is at (key_forward = S, ...), and the
   // pad button each fire button is (pad_fire = x, ...).
   KeyPlaces keys = originalKeyPlaces();

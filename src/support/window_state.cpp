@@ -56,6 +56,7 @@ std::string windowStateText(const WindowState &s) {
   };
   if (s.hasConsole) rect("console", s.console);
   if (s.hasDisplay) rect("display", s.display);
+  if (s.hasWindow) rect("window", s.window);
   out << "fullscreen " << (s.fullscreen ? "yes" : "no") << '\n';
   return out.str();
 }
@@ -76,6 +77,9 @@ bool parseWindowState(const std::string &text, WindowState *s) {
     } else if (name == "display" && !read.hasDisplay) {
       read.hasDisplay = readRect(in, &read.display);
       if (!read.hasDisplay) return false;
+    } else if (name == "window" && !read.hasWindow) {
+      read.hasWindow = readRect(in, &read.window);
+      if (!read.hasWindow) return false;
     } else if (name == "fullscreen" && !fullscreenRead) {
       std::string value;
       in >> value;

@@ -11,9 +11,10 @@
 struct WindowState {
   // x, y: the frame's top left on the desktop; w, h: the window's own
   // area inside the frame. has*: the file holds that window.
-  bool hasConsole = false, hasDisplay = false;
-  PlaceRect console = {0, 0, 0, 0}, display = {0, 0, 0, 0};
-  bool fullscreen = false;  // the display at full screen (display is its place when not)
+  // window: the one window of windows = one, console and picture in it.
+  bool hasConsole = false, hasDisplay = false, hasWindow = false;
+  PlaceRect console = {0, 0, 0, 0}, display = {0, 0, 0, 0}, window = {0, 0, 0, 0};
+  bool fullscreen = false;  // the display (or the one window) at full screen (its place is when not)
 };
 
 // $XDG_STATE_HOME/skyvex/window, or ~/.local/state/skyvex/window when

@@ -142,7 +142,54 @@ kill -TERM $pid
 wait_end
 check "SIGTERM under Wayland: exit code" 0 "$rc"
 
-# 3. Weston's headless backend offers no seat, which this SDL cannot start
+# 3. windows = one: a single toplevel, the console's pane and the picture
+# in it. After Caps Lock the hold waits for a click on the picture, the
+# pointer shown meanwhile (no lock asked for, no cursor taken away) and
+# the console says so once; a click on the picture's part (the pointer
+# placed by where the compositor reports it in the window: weston places
+# windows as it likes) asks for the lock, and the compositor grants it.
+rm -rf "$XDG_STATE_HOME"
+env -u DISPLAY SKYVEX_WINDOWS=one WAYLAND_DISPLAY="$socket" WAYLAND_DEBUG=client "$SKYVEX" >"$WORK/out" 2>"$WORK/err" &
+pid=$!
+for i in $(seq 200); do
+  one=$(surface_of Skyvex "$WORK/err")
+  [ -n "$one" ] && grep -q -- "-> $one.attach(wl_buffer" "$WORK/err" && break
+  sleep 0.1
+done
+check "one window: a single toplevel" 1 "$(grep -c 'set_title(' "$WORK/err")"
+sleep 3  # the world made and the picture drawn
+has_keyboard || fail "the compositor gives the one window the keyboard"
+press_to_program Caps_Lock 58
+sent_line() { for i in $(seq 50); do grep -q "$1" "$WORK/err" && return 0; sleep 0.1; done; return 1; }
+sent_line "Click the picture to hold the pointer" || fail "the console says a click holds the pointer"
+check "said once" 1 "$(grep -c 'Click the picture to hold the pointer' "$WORK/err")"
+# The pointer swept over the screen until it is over the window (the
+# compositor then tells the program where, in the window's pixels).
+entered() { grep -qE "wl_pointer@[0-9]+\.enter\([0-9]+, $one," "$WORK/err"; }
+for y in 300 500 700 200 800; do
+  for x in 400 800 1200 200 600 1000 1400; do
+    timeout 5 xdotool mousemove $x $y; sleep 0.2
+    entered && break 2
+  done
+done
+entered || fail "the pointer comes over the window"
+timeout 5 xdotool mousemove_relative 5 5; sleep 0.5
+grep -q -- "-> zwp_pointer_constraints_v1@[0-9]*.lock_pointer" "$WORK/err" && fail "no lock asked for before the click"
+grep -q -- "set_cursor([0-9]*, nil" "$WORK/err" && fail "the pointer stays shown while the hold waits"
+# The pointer's x in the window as last reported; moved to x = 800, on
+# the picture beside the 528-pixel pane.
+at=$(grep -oE "wl_pointer@[0-9]+\.(enter\([0-9]+, $one, |motion\([0-9]+, )[0-9]+" "$WORK/err" | tail -1 | sed 's/.* //')
+timeout 5 xdotool mousemove_relative -- $((800 - ${at:-0})) 0; sleep 0.5
+timeout 5 xdotool click 1
+sent "zwp_pointer_constraints_v1@[0-9]*.lock_pointer" || fail "the click on the picture asks for the lock"
+for i in $(seq 50); do grep -q "zwp_locked_pointer_v1@[0-9]*.locked()" "$WORK/err" && break; sleep 0.1; done
+grep -q "zwp_locked_pointer_v1@[0-9]*.locked()" "$WORK/err" || fail "the compositor grants the lock after the click"
+press_to_program q 16
+wait_end
+check "one window under Wayland: Q quits with 0" 0 "$rc"
+xdotool key Caps_Lock
+
+# 4. Weston's headless backend offers no seat, which this SDL cannot start
 # without: the program says so and ends with 2, or with DISPLAY set it
 # opens its windows on X11 instead.
 weston --backend=headless-backend.so --no-config --idle-time=0 --socket="$socket-headless" \

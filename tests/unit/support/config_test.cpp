@@ -75,6 +75,7 @@ std::string valueNamed(const Config &c, const std::string &name) {
   if (name == "camera_moves_on") return yesNo(s.cameraMovesOn);
   if (name == "crosshair") return yesNo(s.crosshair);
   if (name == "remember_window") return yesNo(s.rememberWindow);
+  if (name == "windows") return s.oneWindow ? "one" : "two";
   ADD_FAILURE() << "no value named " << name;
   return "";
 }
@@ -117,6 +118,8 @@ TEST(Config, EachValueFromTheOptionElseTheEnvironmentElseTheFileElseTheDefault) 
       {"camera_moves_on", "camera_moves_on = no", nullptr, nullptr, nullptr, "yes", "no", nullptr, nullptr},
       {"crosshair", "crosshair = yes", nullptr, nullptr, nullptr, "no", "yes", nullptr, nullptr},
       {"remember_window", "remember_window = no", nullptr, nullptr, nullptr, "yes", "no", nullptr, nullptr},
+      {"windows", "windows = one", "SKYVEX_WINDOWS", " two\t", nullptr, "two", "one", "two", nullptr},
+      {"windows", "windows = two", "SKYVEX_WINDOWS", "ONE", nullptr, "two", "two", "one", nullptr},
   };
   for (const Case &c : cases) {
     struct Layer {
@@ -156,9 +159,10 @@ TEST(Config, ABadEnvironmentValueIsOneLineAndItsStandInIsUsed) {
        "SKYVEX_LOOK=\"bo?[2Jrd\" is not board or full; showing the picture in full colour", "look", "full"},
       {"SKYVEX_CPU", "mmx", "SKYVEX_CPU=mmx is not plain, sse2, avx2 or avx512; using avx2", "loops", "avx2"},
       {"SKYVEX_CPU", "avx512", "SKYVEX_CPU=avx512, but this processor has no AVX-512; using avx2", "loops", "avx2"},
+      {"SKYVEX_WINDOWS", "3", "SKYVEX_WINDOWS=\"3\" is not one or two; opening one window", "windows", "one"},
   };
   for (const Case &c : cases) {
-    Sources s("resolution = 800x600\nthreads = 3\n");
+    Sources s("resolution = 800x600\nthreads = 3\nwindows = one\n");
     s.vars[c.variable] = c.value;
     std::vector<std::string> problems;
     const Config config = s.build(&problems);

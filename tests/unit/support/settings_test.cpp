@@ -42,6 +42,7 @@ TEST(Settings, DefaultsAreTheGamesOwn) {
   EXPECT_TRUE(s.cameraMovesOn);
   EXPECT_FALSE(s.crosshair);
   EXPECT_TRUE(s.rememberWindow);
+  EXPECT_FALSE(s.oneWindow);
 }
 
 // Every name with a value it takes, and what that gives.
@@ -63,7 +64,8 @@ TEST(Settings, EachNameTakesItsValue) {
       "show_pause = 1\n"
       "camera_moves_on = no\n"
       "crosshair = yes\n"
-      "remember_window = off\n";
+      "remember_window = off\n"
+      "windows = One\n";
   std::vector<std::string> problems;
   Settings s = parseSettings(text, "f", &problems);
   EXPECT_TRUE(problems.empty()) << problems[0];
@@ -83,6 +85,7 @@ TEST(Settings, EachNameTakesItsValue) {
   EXPECT_FALSE(s.cameraMovesOn);
   EXPECT_TRUE(s.crosshair);
   EXPECT_FALSE(s.rememberWindow);
+  EXPECT_TRUE(s.oneWindow);
 
   s = parseSettings("resolution = Native\nthreads = 2\nthreads = 5\n", "f", &problems);
   EXPECT_EQ(s.resolutionWidth, 0);
@@ -137,6 +140,7 @@ TEST(Settings, BadLinesAreReportedAndIgnored) {
       {"mouse_x_scale = -1001", "bad value \"-1001\" for mouse_x_scale (a number from -1000 to 1000), line ignored"},
       {"mouse_x_scale = 1,5", "bad value \"1,5\" for mouse_x_scale (a number from -1000 to 1000), line ignored"},
       {"volume = 101", "bad value \"101\" for volume (a whole number from 0 to 100), line ignored"},
+      {"windows = 1", "bad value \"1\" for windows (one or two), line ignored"},
       {"threads = 4\x01", "control characters, not text, line ignored"},
       {"k\xc3\xa4se = 1", "unknown name \"k??se\", line ignored"},
       {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa = 1",

@@ -30,6 +30,8 @@ TEST(WindowState, WrittenIntoFoldersMadeForItAndReadBack) {
   s.hasConsole = s.hasDisplay = true;
   s.console = {-40, 10, 600, 480};
   s.display = {700, 32, 1000, 500};
+  s.hasWindow = true;
+  s.window = {20, 40, 1168, 480};
   s.fullscreen = true;
   std::string problem;
   ASSERT_TRUE(saveWindowState(path, s, &problem)) << problem;
@@ -38,12 +40,13 @@ TEST(WindowState, WrittenIntoFoldersMadeForItAndReadBack) {
   EXPECT_TRUE(back.hasConsole && back.hasDisplay && back.fullscreen);
   EXPECT_TRUE(back.console == s.console);
   EXPECT_TRUE(back.display == s.display);
+  EXPECT_TRUE(back.hasWindow && back.window == s.window);
   // A console alone, the display never opened.
   WindowState consoleOnly;
   consoleOnly.hasConsole = true;
   consoleOnly.console = {1, 2, 3, 4};
   ASSERT_TRUE(parseWindowState(windowStateText(consoleOnly), &back));
-  EXPECT_TRUE(back.hasConsole && !back.hasDisplay && !back.fullscreen);
+  EXPECT_TRUE(back.hasConsole && !back.hasDisplay && !back.hasWindow && !back.fullscreen);
   // No file: no state, and nothing to say.
   EXPECT_FALSE(loadWindowState(folder.path + "/none", &back, &problem));
   EXPECT_EQ(problem, "");
@@ -62,6 +65,8 @@ TEST(WindowState, ADamagedOrForeignFileIsRefusedWhole) {
       "skyvex window 1\nconsole 10 20 0 480\n",                     // no size
       "skyvex window 1\ndisplay 10 20 640 99999\n",                 // beyond the window system
       "skyvex window 1\nconsole 10 20 640 480\nconsole 1 2 3 4\n",  // twice
+      "skyvex window 1\nwindow 10 20 1168 480\nwindow 1 2 3 4\n",
+      "skyvex window 1\nwindow 10 20 0 480\n",
       "skyvex window 1\nfullscreen maybe\n",
       "skyvex window 1\nsize 640 480\n",
   };
