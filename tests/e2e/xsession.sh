@@ -33,14 +33,17 @@ cd "$(dirname "$SKYVEX")"
 differ() { compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | sed 's/ .*//'; }
 # Captures window WINDOW into $WORK/NAME.png once it holds still: the first
 # capture after FIRST seconds, then again every STEP seconds until two in a
-# row are the same (at most 50 times); false when they never are.
-settled() {  # settled WINDOW NAME FIRST STEP
+# row are the same (at most 50 times), or the same in the part PART
+# (WxH+X+Y) when it is given; false when they never are.
+settled() {  # settled WINDOW NAME FIRST STEP [PART]
   sleep "$3"
   timeout 20 import -window "$1" "$WORK/$2.png"
   for i in $(seq 50); do
     sleep "$4"
     timeout 20 import -window "$1" "$WORK/again.png"
-    [ "$(differ "$2" again)" = 0 ] && return 0
+    convert "$WORK/$2.png" ${5:+-crop "$5" +repage} "$WORK/settled-a.png"
+    convert "$WORK/again.png" ${5:+-crop "$5" +repage} "$WORK/settled-b.png"
+    [ "$(differ settled-a settled-b)" = 0 ] && return 0
     mv "$WORK/again.png" "$WORK/$2.png"
   done
   return 1

@@ -24,21 +24,9 @@ start_one() {
   timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null
 }
 size_of() { timeout 5 xwininfo -id "$1" | awk '/Width:/{w=$2}/Height:/{h=$2}END{print w, h}'; }
-differ() { compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | sed 's/ .*//'; }
 # A picture of the window into $WORK/NAME.png once it holds still in the
-# part given as WxH+X+Y (two pictures in a row the same there, up to 10 s).
-settled() {  # settled NAME PART
-  timeout 20 import -window "$win" "$WORK/$1.png"
-  for i in $(seq 50); do
-    sleep 0.2
-    timeout 20 import -window "$win" "$WORK/again.png"
-    convert "$WORK/$1.png" -crop "$2" +repage "$WORK/a.png"
-    convert "$WORK/again.png" -crop "$2" +repage "$WORK/b.png"
-    [ "$(compare -metric AE "$WORK/a.png" "$WORK/b.png" null: 2>&1 | sed 's/ .*//')" = 0 ] && return
-    mv "$WORK/again.png" "$WORK/$1.png"
-  done
-  fail "the window holds still ($1)"
-}
+# part given as WxH+X+Y.
+pane_settled() { settled "$win" "$1" 0 0.2 "$2" || fail "the window holds still ($1)"; }
 part() { convert "$WORK/$1.png" -crop "$2" +repage "$WORK/$1-$3.png"; }
 # The colour at x, y of $WORK/NAME.png as "r,g,b".
 pixel() { convert "$WORK/$1.png" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
@@ -54,7 +42,7 @@ check "no second window" "" "$(timeout 5 xdotool search --name '^Skyvex display$
 check "the window: pane and picture side by side" "1168 480" "$(size_of "$win")"
 press Caps_Lock
 press i  # the statistics: more lines than the pane shows
-settled first 528x480+0+0
+pane_settled first 528x480+0+0
 check "the pane's top left is the console's white" "255,255,255" "$(pixel first 4 4)"
 awk "BEGIN { exit !($(darkest first 528x480+0+0) < 0.3) }" || fail "the pane shows the console's lines"
 # The picture: the sky and the land, neither white nor black all over.
@@ -68,7 +56,7 @@ timeout 5 xdotool windowsize "$win" 900 600
 for i in $(seq 50); do [ "$(size_of "$win")" = "900 600" ] && break; sleep 0.1; done
 check "the window takes 900 x 600" "900 600" "$(size_of "$win")"
 sleep 1
-settled resized 528x600+0+0
+pane_settled resized 528x600+0+0
 check "a bar above the picture" "0,0,0" "$(pixel resized 714 100)"
 check "a bar below the picture" "0,0,0" "$(pixel resized 714 500)"
 [ "$(pixel resized 714 300)" != "0,0,0" ] || fail "the picture in the middle of its part"
@@ -77,27 +65,28 @@ awk "BEGIN { exit !($(darkest resized 528x100+0+500) < 0.3) }" || fail "the cons
 
 # 3. The wheel over the pane scrolls its lines back and forth again; over
 # the picture it leaves them. The pointer is held over the picture's part
-# since Caps Lock: Alt+G lets it go first.
+# since Caps Lock: Alt+G lets it go first (and says so on the pane).
 press alt+g
+pane_settled resized 528x600+0+0
 eval "$(timeout 5 xdotool getwindowgeometry --shell "$win")"
 timeout 5 xdotool mousemove $((X + 700)) $((Y + 300))
 timeout 5 xdotool click 4 click 4
-settled overpicture 528x600+0+0
+pane_settled overpicture 528x600+0+0
 part resized 528x600+0+0 pane; part overpicture 528x600+0+0 pane
 check "the wheel over the picture leaves the pane" 0 "$(differ resized-pane overpicture-pane)"
 timeout 5 xdotool mousemove $((X + 300)) $((Y + 300))
 timeout 5 xdotool click 4 click 4
-settled back 528x600+0+0
+pane_settled back 528x600+0+0
 part back 528x600+0+0 pane
 [ "$(differ resized-pane back-pane)" -gt 100 ] || fail "the wheel over the pane scrolls it back"
 timeout 5 xdotool click 5 click 5
-settled forth 528x600+0+0
+pane_settled forth 528x600+0+0
 part forth 528x600+0+0 pane
 check "and forth to the newest lines" 0 "$(differ resized-pane forth-pane)"
 
 # 4. Page Up after Caps Lock: the window's focus is the console's too.
 press Prior
-settled page 528x600+0+0
+pane_settled page 528x600+0+0
 part page 528x600+0+0 pane
 [ "$(differ forth-pane page-pane)" -gt 100 ] || fail "Page Up scrolls the pane back"
 press Next
