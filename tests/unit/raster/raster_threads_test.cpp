@@ -340,12 +340,13 @@ TEST(RasterThreads, AHeldUpHelperTakesNoTaskOfTheNextDrawing) {
 // Tiles drawn ahead while the triangles arrive, on more threads than
 // processors, two drawings in three with the helpers held up between
 // choosing a tile and claiming it, for a short or a long while (so that
-// several choose the same one):
-// triangles sweeping across the picture (a tile is drawn ahead once the
-// sweep has left it) and triangles all over it (each tile drawn ahead
-// again and again), after a clear and without one, into the surface and
-// into a shown buffer. Each picture, and in the end the depths, are those
-// of drawing into one surface, and the workers did draw tiles ahead.
+// several choose the same one): triangles sweeping across the picture (a
+// tile is drawn ahead once the sweep has left it) and triangles all over
+// it (each tile drawn ahead again and again), after a clear and without
+// one, into the surface and into a shown buffer, the triangles arriving
+// with pauses between shares or all at once (the shares then set up in
+// any order). Each picture, and in the end the depths, are those of
+// drawing into one surface, and the workers did draw tiles ahead.
 TEST(RasterThreads, TilesDrawnAheadWhileTrianglesArriveKeepTheOneThreadPicture) {
   const int W = 1001, H = 751, drawings = 24;
   const int threads = std::min(2 * rasterMachineThreads(), kRasterMaxThreads);
@@ -362,9 +363,10 @@ TEST(RasterThreads, TilesDrawnAheadWhileTrianglesArriveKeepTheOneThreadPicture) 
   std::vector<uint32_t> shown(n);
   int drawnAhead = 0;
   for (int d = 0; d < drawings; d++) {
-    const bool sweep = d % 3 != 1, clearFirst = d % 3 != 2, intoShown = d % 4 == 3;
+    const bool sweep = d % 3 != 1, clearFirst = d % 3 != 2, intoShown = d % 4 == 3, paused = d % 8 < 4;
     SCOPED_TRACE(testing::Message() << "drawing " << d << (sweep ? ", a sweep" : ", all over")
-                                    << (clearFirst ? ", after a clear" : "") << (intoShown ? ", shown" : ""));
+                                    << (clearFirst ? ", after a clear" : "") << (intoShown ? ", shown" : "")
+                                    << (paused ? ", with pauses" : ""));
     std::vector<RasterVertex> v = someTriangles(6 * kRasterAheadShareTriangles, W, H, unsigned(100 + d));
     if (sweep) {  // the triangles from left to right
       std::vector<size_t> order(v.size() / 3);
@@ -383,7 +385,7 @@ TEST(RasterThreads, TilesDrawnAheadWhileTrianglesArriveKeepTheOneThreadPicture) 
     for (size_t i = 0; i < v.size(); i += 3) {
       rasterTriangle(want, *p, v[i], v[i + 1], v[i + 2]);
       tiles.add(v[i], v[i + 1], v[i + 2]);
-      if ((i / 3) % kRasterAheadShareTriangles == 0) std::this_thread::sleep_for(std::chrono::microseconds(500));
+      if (paused && (i / 3) % kRasterAheadShareTriangles == 0) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     if (intoShown) {
       RasterShown out;
