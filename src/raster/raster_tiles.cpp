@@ -16,15 +16,14 @@ struct RasterTiles::Batch {
   int used = 0;
 };
 
-// The open batch as the workers draw ahead from it. Only its first
-// kShares shares are drawn ahead (a task each, well within the pool's
-// room for a batch); the tiles wait for draw() for the rest.
+// The open batch as the workers draw ahead from it, its first
+// kRasterAheadShares shares.
 struct RasterTiles::AheadShare {
   RasterTiles *tiles;
   int index;  // the share's number in the batch
 };
 struct RasterTiles::Ahead {
-  static constexpr int kShares = 1024;
+  static constexpr int kShares = kRasterAheadShares;
   Ahead() {
     for (std::atomic<bool> &f : setUp) f.store(false, std::memory_order_relaxed);
   }

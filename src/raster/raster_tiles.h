@@ -46,6 +46,10 @@ constexpr int kRasterAheadShareTriangles = 128;
 // its triangles wait, or when the latest share set up does not reach it:
 // the triangles have moved on from it, as the game's do over the ground.
 constexpr uint32_t kRasterAheadEntries = 64;
+// Shares of a drawing that may be drawn ahead, at most (a task each, well
+// within the pool's room for a batch); the tiles wait for draw() for the
+// rest.
+constexpr int kRasterAheadShares = 1024;
 // Drawings kept since a clear, at most.
 constexpr size_t kRasterKeptDrawings = 16;
 

@@ -405,6 +405,32 @@ TEST(RasterThreads, TilesDrawnAheadWhileTrianglesArriveKeepTheOneThreadPicture) 
   EXPECT_GT(drawnAhead, 0) << "no tile was drawn while the triangles arrived";
 }
 
+// A drawing of more shares than are drawn ahead: the tiles drawn ahead
+// from the first ones and the rest drawn when the picture is needed give
+// the one-surface picture.
+TEST(RasterThreads, ADrawingPastTheSharesDrawnAheadKeepsTheOneThreadPicture) {
+  const int W = 640, H = 480;
+  auto p = std::make_shared<RasterPipeline>();
+  rasterCompile(*p, rasterSceneStates());
+  RasterSurface want, got;
+  want.resize(W, H);
+  got.resize(W, H);
+  RasterTiles tiles;
+  tiles.reset(W, H);
+  tiles.drawAhead(&got);
+  tiles.use(p, 4);
+  rasterClear(want, 0x102030, 0, 0xFFFF);
+  tiles.clear(rasterClearColor(0x102030, 0), rasterClearDepth(0xFFFF));
+  const std::vector<RasterVertex> v = someTriangles((kRasterAheadShares + 40) * kRasterAheadShareTriangles, W, H, 5);
+  for (size_t i = 0; i < v.size(); i += 3) {
+    rasterTriangle(want, *p, v[i], v[i + 1], v[i + 2]);
+    tiles.add(v[i], v[i + 1], v[i + 2]);
+  }
+  tiles.draw(got);
+  const size_t n = size_t(W) * size_t(H);
+  EXPECT_TRUE(std::equal(want.color.begin(), want.color.begin() + n, got.color.begin()));
+}
+
 // Runs of every size, from fewer jobs than threads to many per thread,
 // one after another on more threads than processors, half of them with
 // the helpers held up between reading a band and claiming from it: every
