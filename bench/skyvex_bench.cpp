@@ -67,6 +67,7 @@ class Ours {
   void open(int width, int height, int threads) {
     surface_.resize(width, height);
     tiles_.reset(width, height);
+    tiles_.drawAhead(&surface_);
     pipeline_ = std::make_shared<RasterPipeline>();
     rasterCompile(*pipeline_, rasterSceneStates());
     threads_ = threads;

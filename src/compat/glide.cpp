@@ -69,8 +69,8 @@ static std::vector<uint32_t> g_lookPicture;
 
 // Drawing threads (0 until first asked: the machine's).
 // With more than one, or on a picture of kTiledPixels or more, the
-// picture's tiles, whose triangles wait until the picture is needed
-// (raster_tiles.h).
+// picture's tiles, whose triangles wait until the picture is needed; with
+// more than one the workers draw tiles ahead meanwhile (raster_tiles.h).
 static int g_threads = 0;
 static RasterTiles g_tiles;
 // From this many pixels one thread draws tiles too: a tile's colour and
@@ -187,6 +187,7 @@ FxBool grSstWinOpen(FxU32, GrScreenResolution_t res, int, int, int, int, int) {
   if (!bk::displayOpen(w, h, g_fullscreen)) return 0;
   g_surface.resize(w, h);
   g_tiles.reset(w, h);
+  g_tiles.drawAhead(&g_surface);
   g_boardLook = boardLookAsked();
   g_scaleX = float(w) / float(kScreenWidth);
   g_scaleY = float(h) / float(kScreenHeight);

@@ -25,4 +25,5 @@ struct RasterShare {
   // the share: a task for the pool).
   static void setUp(void *self);
   bool reaches(int tile) const { return start[size_t(tile)] < start[size_t(tile) + 1]; }
+  uint32_t entriesOf(int tile) const { return start[size_t(tile) + 1] - start[size_t(tile)]; }
 };

@@ -39,10 +39,13 @@ static std::atomic<int> g_claimHold{0};
 
 void rasterPoolHoldClaims(int microseconds) { g_claimHold.store(std::max(microseconds, 0)); }
 
+void rasterPoolHoldClaim() {
+  if (const int hold = g_claimHold.load(std::memory_order_relaxed))
+    std::this_thread::sleep_for(std::chrono::microseconds(hold));
+}
+
 static void holdClaim(bool helper) {
-  if (helper)
-    if (const int hold = g_claimHold.load(std::memory_order_relaxed))
-      std::this_thread::sleep_for(std::chrono::microseconds(hold));
+  if (helper) rasterPoolHoldClaim();
 }
 
 RasterPool &rasterPool() {

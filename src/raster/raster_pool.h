@@ -99,3 +99,6 @@ RasterPool &rasterPool();
 // choosing the task or the job of a run it is to take and taking it, as a
 // thread preempted there does on a busy machine. 0 (the default): no wait.
 void rasterPoolHoldClaims(int microseconds);
+// Where a helper claims work of another kind (a tile drawn ahead), it
+// waits here as long as rasterPoolHoldClaims asks.
+void rasterPoolHoldClaim();

@@ -7,6 +7,13 @@
 // its triangles in submission order from a single thread, so the picture
 // is the one the single-thread path draws, byte for byte.
 //
+// While triangles still arrive, the workers may draw ahead (drawAhead):
+// a tile reached by the shares set up so far (every share before them set
+// up too) is drawn from those shares into the surface, colour and depth,
+// and later drawn on from the next share it has not had. One thread at a
+// time draws a tile, each share's triangles after the share before, so
+// the order of every pixel's triangles stays the submission order.
+//
 // A clear is a state of the tiles, not a pass over memory: a tile drawn
 // after it starts from the clear's values. Its colour is written out
 // once, when it is drawn; its depth stays in the block and is lost,
@@ -31,6 +38,18 @@ constexpr int kRasterTileWidth = 128, kRasterTileHeight = 64;
 // Triangles in a share: enough that a worker's set-up of them outweighs
 // handing it over, few enough that the set-up keeps up with their arrival.
 constexpr int kRasterShareTriangles = 512;
+// With several threads, fewer: the first share is set up and its tiles
+// drawn ahead sooner, and the caller's set-up of the last is shorter.
+constexpr int kRasterAheadShareTriangles = 128;
+// A tile is drawn ahead (its colour and depth then written to the surface,
+// and read back there if more triangles reach it) only when this many of
+// its triangles wait, or when the latest share set up does not reach it:
+// the triangles have moved on from it, as the game's do over the ground.
+constexpr uint32_t kRasterAheadEntries = 64;
+// Shares of a drawing that may be drawn ahead, at most (a task each, well
+// within the pool's room for a batch); the tiles wait for draw() for the
+// rest.
+constexpr int kRasterAheadShares = 1024;
 // Drawings kept since a clear, at most.
 constexpr size_t kRasterKeptDrawings = 16;
 
@@ -60,8 +79,12 @@ class RasterTiles {
   // A clear of the whole picture to these colour and depth words (as
   // rasterClear writes them). Nothing may be waiting.
   void clear(uint32_t color, int32_t depth);
+  // While triangles arrive, the workers may draw tiles into s (the
+  // surface later given to draw and resolve, of this picture's size); null
+  // (the default) leaves every tile to draw. Nothing may be waiting.
+  void drawAhead(RasterSurface *s);
   void add(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c) {
-    if (!fill_ || filled_ == kRasterShareTriangles) nextShare();
+    if (!fill_ || filled_ == shareTriangles_) nextShare();
     RasterVertex *q = fill_ + 3 * filled_++;
     q[0] = a;
     q[1] = b;
@@ -71,6 +94,9 @@ class RasterTiles {
   // True when the surface holds the whole picture, colour and depth, and
   // nothing waits: it may then be drawn into directly.
   bool inSurface() const { return allStored_ && !waiting(); }
+  // Tiles drawn ahead in the open batch, else in the one drawn last (a
+  // tile counts each time a worker draws it ahead): for the tests.
+  int tilesDrawnAhead() const;
   // Draws the waiting triangles. Then the picture's colour is complete in
   // `shown` when given (every tile is written there), else in the
   // surface s.
@@ -89,12 +115,21 @@ class RasterTiles {
     int batch = -1;
   };
   struct Batch;  // the triangles of one drawing, in shares (raster_bins.h)
+  struct Ahead;  // the open batch's shares as the workers draw ahead from them
+  struct AheadShare;
   void aim(RasterShare &sh) const;
   void nextShare();
+  void openAhead();
+  void stopAhead();
+  static void setUpAndDrawAhead(void *aheadShare);
+  void drawTilesAhead();
+  bool drawTileAhead(int tile, int ready, RasterSurface &block);
+  int drawnAhead(int tile) const;
+  void loadBlock(int tile, RasterSurface &block, const RasterSurface &s) const;
   void drawTile(int tile, RasterSurface &block, const Batch *fresh, int freshIndex, RasterSurface &s,
                 const RasterShown &shown);
   void startBlock(int tile, RasterSurface &block, const RasterSurface &s) const;
-  void drawBatch(int tile, RasterSurface &block, const Batch &b) const;
+  void drawBatch(int tile, RasterSurface &block, const Batch &b, int fromShare) const;
   void writeOut(int tile, const RasterSurface &block, uint32_t *color, int pitch, int32_t *depth) const;
   void fillColor(int tile, uint32_t *color, int pitch) const;
   void writeShown(int tile, const RasterSurface &block, const RasterShown &shown) const;
@@ -113,7 +148,11 @@ class RasterTiles {
   std::unique_ptr<Batch> open_;  // the triangles waiting
   RasterVertex *fill_ = nullptr;     // the open share's vertices (null: none), filled_ triangles of them
   int filled_ = 0;
+  int shareTriangles_ = kRasterShareTriangles;  // in each share of the open batch
   int posted_ = 0;               // the open batch's shares handed to the workers
   std::vector<std::unique_ptr<Batch>> log_, spare_;  // drawn since the clear; kept for reuse
   std::vector<RasterSurface> blocks_;                 // one tile's pixels per worker
+  RasterSurface *aheadSurface_ = nullptr;  // where tiles are drawn ahead (null: none are)
+  std::unique_ptr<Ahead> ahead_;           // set while the open batch is drawn ahead
+  bool aheadOpen_ = false;
 };

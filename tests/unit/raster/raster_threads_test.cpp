@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "tools/raster_scene.h"
@@ -184,6 +186,8 @@ TEST(RasterThreads, BatchesGiveTheOneThreadColoursAndDepths) {
 // step gives the picture (and in the end the depths) of drawing the same
 // triangles straight into one surface. The drawings reach some tiles
 // again and leave others as the clear or the earlier drawing left them.
+// The same with the workers drawing tiles ahead, the triangles arriving
+// with pauses between shares so that they do.
 TEST(RasterThreads, EveryDrawingBetweenClearsGivesTheOneSurfacesPixels) {
   RasterStates blended = rasterSceneStates(), opaque = blended;
   opaque.blendRgbSrc = kRasterBlendOne;
@@ -229,16 +233,23 @@ TEST(RasterThreads, EveryDrawingBetweenClearsGivesTheOneSurfacesPixels) {
       {{}, pb, false, false, false},                    // then the surface asked for: drawn again from the clear
       {batch(0, 1001, 400), po, true, false, false},
   };
-  for (int threads : {1, 3, 7}) {
+  const struct {
+    int threads;
+    bool ahead;
+  } runs[] = {{1, false}, {3, false}, {7, false}, {3, true}, {7, true}};
+  for (const auto &run : runs) {
+    const int threads = run.threads;
+    const bool ahead = run.ahead;
     RasterSurface want, got;
     want.resize(W, H);
     got.resize(W, H);
     RasterTiles tiles;
     tiles.reset(W, H);
+    if (ahead) tiles.drawAhead(&got);
     std::vector<uint32_t> shown(size_t(W + 5) * size_t(H));
     for (size_t k = 0; k < steps.size(); k++) {
       const Step &st = steps[k];
-      SCOPED_TRACE(testing::Message() << threads << " threads, step " << k);
+      SCOPED_TRACE(testing::Message() << threads << " threads, step " << k << (ahead ? ", drawn ahead" : ""));
       if (st.clearFirst) {
         rasterClear(want, 0x112233, 7, 0xFFFF);
         tiles.clear(rasterClearColor(0x112233, 7), rasterClearDepth(0xFFFF));
@@ -247,6 +258,7 @@ TEST(RasterThreads, EveryDrawingBetweenClearsGivesTheOneSurfacesPixels) {
       for (size_t i = 0; i < st.tris.size(); i += 3) {
         rasterTriangle(want, *st.p, st.tris[i], st.tris[i + 1], st.tris[i + 2]);
         tiles.add(st.tris[i], st.tris[i + 1], st.tris[i + 2]);
+        if (ahead && (i / 3) % kRasterAheadShareTriangles == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
       }
       if (st.shown) {
         std::fill(shown.begin(), shown.end(), 0xDEADBEEFu);
@@ -323,6 +335,100 @@ TEST(RasterThreads, AHeldUpHelperTakesNoTaskOfTheNextDrawing) {
   }
   rasterPoolHoldClaims(0);
   EXPECT_EQ(wrong, 0) << "of " << drawings << " drawings on " << threads << " threads, unlike the one-thread picture";
+}
+
+// Tiles drawn ahead while the triangles arrive, on more threads than
+// processors, two drawings in three with the helpers held up between
+// choosing a tile and claiming it, for a short or a long while (so that
+// several choose the same one): triangles sweeping across the picture (a
+// tile is drawn ahead once the sweep has left it) and triangles all over
+// it (each tile drawn ahead again and again), after a clear and without
+// one, into the surface and into a shown buffer, the triangles arriving
+// with pauses between shares or all at once (the shares then set up in
+// any order). Each picture, and in the end the depths, are those of
+// drawing into one surface, and the workers did draw tiles ahead.
+TEST(RasterThreads, TilesDrawnAheadWhileTrianglesArriveKeepTheOneThreadPicture) {
+  const int W = 1001, H = 751, drawings = 24;
+  const int threads = std::min(2 * rasterMachineThreads(), kRasterMaxThreads);
+  auto p = std::make_shared<RasterPipeline>();
+  rasterCompile(*p, rasterSceneStates());
+  RasterSurface want, got;
+  want.resize(W, H);
+  got.resize(W, H);
+  RasterTiles tiles;
+  tiles.reset(W, H);
+  tiles.drawAhead(&got);
+  tiles.use(p, threads);
+  const size_t n = size_t(W) * size_t(H);
+  std::vector<uint32_t> shown(n);
+  int drawnAhead = 0;
+  for (int d = 0; d < drawings; d++) {
+    const bool sweep = d % 3 != 1, clearFirst = d % 3 != 2, intoShown = d % 4 == 3, paused = d % 8 < 4;
+    SCOPED_TRACE(testing::Message() << "drawing " << d << (sweep ? ", a sweep" : ", all over")
+                                    << (clearFirst ? ", after a clear" : "") << (intoShown ? ", shown" : "")
+                                    << (paused ? ", with pauses" : ""));
+    std::vector<RasterVertex> v = someTriangles(6 * kRasterAheadShareTriangles, W, H, unsigned(100 + d));
+    if (sweep) {  // the triangles from left to right
+      std::vector<size_t> order(v.size() / 3);
+      for (size_t i = 0; i < order.size(); i++) order[i] = i;
+      std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return v[3 * a].x < v[3 * b].x; });
+      std::vector<RasterVertex> sorted;
+      for (size_t i : order) sorted.insert(sorted.end(), v.begin() + long(3 * i), v.begin() + long(3 * i + 3));
+      v = sorted;
+    }
+    if (clearFirst) {
+      rasterClear(want, 0x102030, 0, 0xFFFF);
+      tiles.clear(rasterClearColor(0x102030, 0), rasterClearDepth(0xFFFF));
+    }
+    const int holds[] = {0, 20, 200};
+    rasterPoolHoldClaims(holds[d % 3]);
+    for (size_t i = 0; i < v.size(); i += 3) {
+      rasterTriangle(want, *p, v[i], v[i + 1], v[i + 2]);
+      tiles.add(v[i], v[i + 1], v[i + 2]);
+      if (paused && (i / 3) % kRasterAheadShareTriangles == 0) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    if (intoShown) {
+      RasterShown out;
+      out.pixels = shown.data();
+      out.pitch = W;
+      tiles.draw(got, out);
+      EXPECT_TRUE(std::equal(want.color.begin(), want.color.begin() + n, shown.begin())) << "the shown buffer";
+    } else {
+      tiles.draw(got);
+      EXPECT_TRUE(std::equal(want.color.begin(), want.color.begin() + n, got.color.begin())) << "the surface";
+    }
+    drawnAhead += tiles.tilesDrawnAhead();
+  }
+  rasterPoolHoldClaims(0);
+  tiles.resolve(got);
+  EXPECT_TRUE(std::equal(want.depth.begin(), want.depth.begin() + n, got.depth.begin())) << "the depths";
+  EXPECT_GT(drawnAhead, 0) << "no tile was drawn while the triangles arrived";
+}
+
+// A drawing of more shares than are drawn ahead: the tiles drawn ahead
+// from the first ones and the rest drawn when the picture is needed give
+// the one-surface picture.
+TEST(RasterThreads, ADrawingPastTheSharesDrawnAheadKeepsTheOneThreadPicture) {
+  const int W = 640, H = 480;
+  auto p = std::make_shared<RasterPipeline>();
+  rasterCompile(*p, rasterSceneStates());
+  RasterSurface want, got;
+  want.resize(W, H);
+  got.resize(W, H);
+  RasterTiles tiles;
+  tiles.reset(W, H);
+  tiles.drawAhead(&got);
+  tiles.use(p, 4);
+  rasterClear(want, 0x102030, 0, 0xFFFF);
+  tiles.clear(rasterClearColor(0x102030, 0), rasterClearDepth(0xFFFF));
+  const std::vector<RasterVertex> v = someTriangles((kRasterAheadShares + 40) * kRasterAheadShareTriangles, W, H, 5);
+  for (size_t i = 0; i < v.size(); i += 3) {
+    rasterTriangle(want, *p, v[i], v[i + 1], v[i + 2]);
+    tiles.add(v[i], v[i + 1], v[i + 2]);
+  }
+  tiles.draw(got);
+  const size_t n = size_t(W) * size_t(H);
+  EXPECT_TRUE(std::equal(want.color.begin(), want.color.begin() + n, got.color.begin()));
 }
 
 // Runs of every size, from fewer jobs than threads to many per thread,
