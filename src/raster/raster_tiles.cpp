@@ -94,6 +94,9 @@ void RasterTiles::ensureBlocks() {
 
 // The open share's triangles, for this picture and pipeline.
 void RasterTiles::aim(RasterShare &sh) const {
+#ifdef __SSE2__
+  _mm_sfence();  // the streamed vertices before the share's hand-over
+#endif
   sh.n = filled_;
   sh.width = width_;
   sh.height = height_;
