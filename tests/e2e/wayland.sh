@@ -176,13 +176,29 @@ entered || fail "the pointer comes over the window"
 timeout 5 xdotool mousemove_relative 5 5; sleep 0.5
 grep -q -- "-> zwp_pointer_constraints_v1@[0-9]*.lock_pointer" "$WORK/err" && fail "no lock asked for before the click"
 grep -q -- "set_cursor([0-9]*, nil" "$WORK/err" && fail "the pointer stays shown while the hold waits"
-# The pointer's x in the window as last reported; moved to x = 800, on
-# the picture beside the 528-pixel pane.
-at=$(grep -oE "wl_pointer@[0-9]+\.(enter\([0-9]+, $one, |motion\([0-9]+, )[0-9]+" "$WORK/err" | tail -1 | sed 's/.* //')
-timeout 5 xdotool mousemove_relative -- $((800 - ${at:-0})) 0; sleep 0.5
+# Then over the picture, beside the 528-pixel pane: the pointer swept on
+# until the program is told it is at an x from 600 to 1100 in the window.
+# Where the window is on the screen is the compositor's (it may still move
+# it on a busy machine), so the sweep looks rather than computes.
+pointer_x() {  # the x the program was last told, or "out" after a leave
+  grep -oE "wl_pointer@[0-9]+\.(enter\([0-9]+, $one, [0-9]+|motion\([0-9]+, [0-9]+|leave\()" "$WORK/err" |
+    tail -1 | sed 's/.*leave($/out/; s/.* //'
+}
+on_picture() { at=$(pointer_x); [ "$at" != out ] && [ "${at:-0}" -ge 600 ] && [ "${at:-0}" -le 1100 ]; }
+# From where it came over the window: right and left of it, then the
+# other rows.
+for row in $y 300 500 700 200 800; do
+  for dx in 0 100 -100 200 -200 300 -300 400 -400 500 -500 600 -600 700 -700 800 -800; do
+    [ $((x + dx)) -gt 0 ] || continue
+    timeout 5 xdotool mousemove $((x + dx)) $row
+    for i in $(seq 10); do sleep 0.1; on_picture && break 3; done
+  done
+done
+on_picture || fail "the pointer comes over the picture ($(pointer_x))"
 timeout 5 xdotool click 1
-sent "zwp_pointer_constraints_v1@[0-9]*.lock_pointer" || fail "the click on the picture asks for the lock"
-for i in $(seq 50); do grep -q "zwp_locked_pointer_v1@[0-9]*.locked()" "$WORK/err" && break; sleep 0.1; done
+for i in $(seq 100); do grep -q -- "-> zwp_pointer_constraints_v1@[0-9]*.lock_pointer" "$WORK/err" && break; sleep 0.1; done
+grep -q -- "-> zwp_pointer_constraints_v1@[0-9]*.lock_pointer" "$WORK/err" || fail "the click on the picture asks for the lock"
+for i in $(seq 100); do grep -q "zwp_locked_pointer_v1@[0-9]*.locked()" "$WORK/err" && break; sleep 0.1; done
 grep -q "zwp_locked_pointer_v1@[0-9]*.locked()" "$WORK/err" || fail "the compositor grants the lock after the click"
 press_to_program q 16
 wait_end
