@@ -90,9 +90,10 @@ start_openbox() {
     sleep 0.1
   done
 }
-# Waits up to 10 s for skyvex to end; its exit code goes into $rc.
-wait_end() {
-  for i in $(seq 100); do
+# Waits up to SECONDS (10 unless given) for skyvex to end; its exit code
+# goes into $rc.
+wait_end() {  # wait_end [SECONDS]
+  for i in $(seq $((${1:-10} * 10))); do
     kill -0 $pid 2>/dev/null || break
     sleep 0.1
   done

@@ -7,16 +7,6 @@ XVFB_SCREEN=1280x1024
 . "$(dirname "$0")/xsession.sh"
 D=$WORK/x.dem
 
-# Waits up to 60 s for skyvex to end (a playback keeps its recorded pace);
-# its exit code goes into $rc.
-wait_played() {
-  for i in $(seq 600); do
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 $pid 2>/dev/null; then kill -9 $pid; wait $pid 2>/dev/null; rc="still running"; return; fi
-  wait $pid; rc=$?
-}
 
 # Alt+R mid-run saves the recording kept from start-up there, and it is
 # written on to the end: the same run as --record's file.
@@ -67,14 +57,14 @@ press p
 sleep 0.5
 press n
 press p
-wait_played
+wait_end 60
 check "the program plays it: exit 0" 0 "$rc"
 check "the program plays it: in sync, as many frames" "skyvex: $played" "$(grep '^skyvex: demo played' "$WORK/err")"
 check "P paused the playback and went on" "skyvex: Playback paused (P goes on) skyvex: Playback goes on" \
   "$(grep 'skyvex: Playback' "$WORK/err" | tr '\n' ' ' | sed 's/ $//')"
 # --timedemo: as fast as it draws, then how fast.
 start --play "$D" --timedemo
-wait_played
+wait_end 60
 check "--timedemo in the window: exit 0" 0 "$rc"
 check "--timedemo in the window: frames, seconds, frames per second" 1 \
   "$(grep -c -E "^skyvex: timedemo: $(echo "$played" | tr -dc 0-9) frames, [0-9.]+ seconds, [0-9.]+ fps$" "$WORK/err")"
